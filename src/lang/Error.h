@@ -1,0 +1,56 @@
+#pragma once
+// The error classes of the original runtime: a message, a numeric id and the stack trace
+// captured where the error was made. Engine and game errors derive from these.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace lang {
+
+class Error : public std::exception {
+public:
+    explicit Error(std::string message = "", int id = 0);
+    ~Error() override = default;
+
+    const std::string& message() const noexcept { return message_; }
+    int errorID() const noexcept { return id_; }
+    // The runtime's class name of this error ("Error", "ArgumentError", ...).
+    virtual const char* name() const noexcept { return "Error"; }
+    // "Name: message" (just the name when the message is empty), as the runtime prints it.
+    std::string toString() const;
+    // toString() followed by one "\tat frame" line per captured frame.
+    std::string getStackTrace() const;
+    const std::vector<std::string>& stackFrames() const noexcept { return frames_; }
+
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+    int id_;
+    std::vector<std::string> frames_;
+};
+
+#define KM2_LANG_ERROR_CLASS(Cls, Base)                                        \
+    class Cls : public Base {                                                  \
+    public:                                                                    \
+        explicit Cls(std::string message = "", int id = 0)                     \
+            : Base(std::move(message), id) {}                                  \
+        const char* name() const noexcept override { return #Cls; }            \
+    };
+
+KM2_LANG_ERROR_CLASS(ArgumentError, Error)
+KM2_LANG_ERROR_CLASS(RangeError, Error)
+KM2_LANG_ERROR_CLASS(TypeError, Error)
+KM2_LANG_ERROR_CLASS(IllegalOperationError, Error)
+KM2_LANG_ERROR_CLASS(MemoryError, Error)
+KM2_LANG_ERROR_CLASS(EOFError, Error)
+KM2_LANG_ERROR_CLASS(IOError, Error)
+
+#undef KM2_LANG_ERROR_CLASS
+
+// The runtime's null-reference error (a TypeError, id 1009).
+constexpr int kNullReferenceErrorId = 1009;
+extern const char* const kNullReferenceMessage;
+
+}  // namespace lang

@@ -1,0 +1,3 @@
+target_sources(km2_lang PRIVATE
+  ${KM2_PKG_DIR}/Error.cpp
+)
