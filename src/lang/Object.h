@@ -14,6 +14,7 @@
 namespace lang {
 
 [[noreturn]] void throwNullReference();
+class PropertyTable;
 
 class Object {
 public:
@@ -27,6 +28,9 @@ public:
         if (--refCount_ == 0) delete this;
     }
     std::int32_t refCount() const noexcept { return refCount_; }
+
+    // The numeric properties this object publishes by name (lang/Properties.h); null for none.
+    virtual const PropertyTable* propertyTable() const { return nullptr; }
 
 private:
     mutable std::int32_t refCount_ = 0;
