@@ -34,8 +34,8 @@ Value::Value(const String& s) noexcept {
     ++u_.s->refs;
 }
 
-Value Value::array(std::vector<Value> items) { return Value(make<Array>(std::move(items))); }
-Value Value::array(std::initializer_list<Value> items) { return Value(make<Array>(items)); }
+Value Value::newArray(std::vector<Value> items) { return Value(make<Array>(std::move(items))); }
+Value Value::newArray(std::initializer_list<Value> items) { return Value(make<Array>(items)); }
 
 void Value::retain() const noexcept {
     switch (type_) {

@@ -70,8 +70,8 @@ public:
     Value(const Ref<T>& r) noexcept { setObject(r.get()); }
 
     // A new array value holding these elements.
-    static Value array(std::vector<Value> items = {});
-    static Value array(std::initializer_list<Value> items);
+    static Value newArray(std::vector<Value> items = {});
+    static Value newArray(std::initializer_list<Value> items);
 
     Value(const Value& o) noexcept : type_(o.type_), u_(o.u_) { retain(); }
     Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) {
