@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/geom/Matrix.h"
+
+using host::geom::Matrix;
+using host::geom::Point;
+
+namespace {
+
+void expectMatrix(const Matrix& m, double a, double b, double c, double d, double tx, double ty) {
+    EXPECT_EQ(m.a, a);
+    EXPECT_EQ(m.b, b);
+    EXPECT_EQ(m.c, c);
+    EXPECT_EQ(m.d, d);
+    EXPECT_EQ(m.tx, tx);
+    EXPECT_EQ(m.ty, ty);
+}
+
+TEST(Matrix, StartsAsIdentityAndPrintsItsEntries) {
+    Matrix m;
+    expectMatrix(m, 1, 0, 0, 1, 0, 0);
+    EXPECT_EQ(m.toString(), "(a=1, b=0, c=0, d=1, tx=0, ty=0)");
+    m.setTo(0.5, -2, 1e-7, 3, 10.25, -0.1);
+    EXPECT_EQ(m.toString(), "(a=0.5, b=-2, c=1e-7, d=3, tx=10.25, ty=-0.1)");
+    m.identity();
+    expectMatrix(m, 1, 0, 0, 1, 0, 0);
+}
+
+TEST(Matrix, ConcatAppliesTheArgumentAfterThisMatrix) {
+    // Translate first, then scale: the translation is scaled too.
+    Matrix m(1, 0, 0, 1, 10, 0);
+    m.concat(Matrix(2, 0, 0, 2, 0, 0));
+    expectMatrix(m, 2, 0, 0, 2, 20, 0);
+    Point p = m.transformPoint(Point(1, 1));
+    EXPECT_EQ(p.x, 22);
+    EXPECT_EQ(p.y, 2);
+
+    // The other order keeps the translation as it is.
+    Matrix n(2, 0, 0, 2, 0, 0);
+    n.concat(Matrix(1, 0, 0, 1, 10, 0));
+    expectMatrix(n, 2, 0, 0, 2, 10, 0);
+}
+
+TEST(Matrix, ConcatEqualsMappingThroughBothMatrices) {
+    // Integer entries keep every product exact, so the composition must agree bit for bit.
+    const Matrix table[] = {
+        {1, 2, 3, 4, 5, 6}, {0, 1, -1, 0, 7, -3}, {2, 0, 0, -3, 1, 1}, {1, 1, 0, 1, -4, 9}, {-1, 5, 2, 2, 0, 0},
+    };
+    const Point points[] = {{0, 0}, {1, 0}, {0, 1}, {3, -7}};
+    for (const Matrix& first : table) {
+        for (const Matrix& second : table) {
+            Matrix both = first;
+            both.concat(second);
+            for (const Point& p : points) {
+                const Point direct = both.transformPoint(p);
+                const Point stepwise = second.transformPoint(first.transformPoint(p));
+                EXPECT_EQ(direct.x, stepwise.x) << first.toString() << " then " << second.toString();
+                EXPECT_EQ(direct.y, stepwise.y) << first.toString() << " then " << second.toString();
+            }
+        }
+    }
+}
+
+TEST(Matrix, ConcatWithItselfSquares) {
+    Matrix m(1, 2, 3, 4, 5, 6);
+    m.concat(m);
+    expectMatrix(m, 7, 10, 15, 22, 28, 40);
+}
+
+TEST(Matrix, InvertUndoesTheTransformation) {
+    Matrix m(2, 1, 1, 1, 3, 4);  // determinant 1
+    Matrix inv = m;
+    inv.invert();
+    expectMatrix(inv, 1, -1, -1, 2, 1, -5);
+    const Point p(5, -2);
+    const Point back = inv.transformPoint(m.transformPoint(p));
+    EXPECT_EQ(back.x, 5);
+    EXPECT_EQ(back.y, -2);
+
+    Matrix product = m;
+    product.concat(inv);
+    expectMatrix(product, 1, 0, 0, 1, 0, 0);
+
+    Matrix scaled(4, 0, 0, 0.5, 8, -2);
+    scaled.invert();
+    expectMatrix(scaled, 0.25, 0, 0, 2, -2, 4);
+}
+
+TEST(Matrix, InvertOfSingularMatrices) {
+    // Diagonal: inverted entry by entry, a zero scale becomes infinite.
+    Matrix diagonal(0, 0, 0, 2, 3, 4);
+    diagonal.invert();
+    EXPECT_EQ(diagonal.a, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(diagonal.d, 0.5);
+    EXPECT_EQ(diagonal.tx, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(diagonal.ty, -2);
+
+    // Any other matrix with a zero determinant becomes the identity.
+    Matrix skewed(1, 2, 2, 4, 5, 6);
+    skewed.invert();
+    expectMatrix(skewed, 1, 0, 0, 1, 0, 0);
+}
+
+TEST(Matrix, StepsApplyAfterTheExistingTransformation) {
+    Matrix m;
+    m.scale(2, 3);
+    m.translate(10, 20);
+    Point p = m.transformPoint(Point(1, 1));
+    EXPECT_EQ(p.x, 12);
+    EXPECT_EQ(p.y, 23);
+
+    m.scale(0.5, 2);  // scales the translation as well
+    expectMatrix(m, 1, 0, 0, 6, 5, 40);
+
+    m.identity();
+    m.translate(1, 0);
+    m.rotate(M_PI / 2);  // exact cosine: not quite 0
+    p = m.transformPoint(Point(0, 0));
+    EXPECT_EQ(p.x, std::cos(M_PI / 2));
+    EXPECT_EQ(p.y, 1);
+}
+
+TEST(Matrix, DeltaTransformPointIgnoresTheTranslation) {
+    const Matrix m(2, 1, -1, 3, 100, 200);
+    const Point full = m.transformPoint(Point(3, 4));
+    const Point delta = m.deltaTransformPoint(Point(3, 4));
+    EXPECT_EQ(full.x, 102);
+    EXPECT_EQ(full.y, 215);
+    EXPECT_EQ(delta.x, 2);
+    EXPECT_EQ(delta.y, 15);
+}
+
+TEST(Matrix, CreateBoxEqualsRotateScaleTranslate) {
+    struct Box { double sx, sy, rotation, tx, ty; };
+    const Box boxes[] = {{1, 1, 0, 0, 0}, {2, 3, 0.5, 10, -4}, {-1.5, 0.25, -2.75, 0.1, 0.2}, {1, 1, M_PI, 0, 0}};
+    for (const Box& box : boxes) {
+        Matrix created(9, 9, 9, 9, 9, 9);
+        created.createBox(box.sx, box.sy, box.rotation, box.tx, box.ty);
+        Matrix stepwise;
+        stepwise.rotate(box.rotation);
+        stepwise.scale(box.sx, box.sy);
+        stepwise.translate(box.tx, box.ty);
+        expectMatrix(created, stepwise.a, stepwise.b, stepwise.c, stepwise.d, stepwise.tx, stepwise.ty);
+    }
+}
+
+}  // namespace
