@@ -1,0 +1,137 @@
+#pragma once
+// The event loop that stands in for the original runtime: the millisecond clock, one-shot
+// timers, the native frame pulse on the stage, and a queue of completions delivered on later
+// turns. Everything runs on one thread.
+//
+// A turn of the loop (runTurn), whatever drives it:
+//   1. the completions that were queued before the turn began, first in first out;
+//   2. the timers due at the clock's present time that existed before the pass began, by due
+//      time and then by creation order;
+//   3. when it is a frame turn, the "enterFrame" broadcast: every display object with an
+//      "enterFrame" listener, the stage among them, in the order they got their first one.
+// Work queued or armed during a turn therefore runs on a later turn, never inside its caller,
+// even a timer of delay 0. An exception escaping a timer, a completion or a listener that the
+// host calls is caught there, reported (reportUncaughtError) and the loop goes on.
+//
+// The back ends (HeadlessRuntime, later a real-time one) only provide the clock and decide when
+// turns happen; the turn logic lives here.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "lang/Function.h"
+#include "lang/Object.h"
+#include "lang/Value.h"
+
+namespace host {
+
+namespace display {
+class Stage;
+}
+namespace events {
+class Event;
+}
+
+class Runtime {
+public:
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    virtual ~Runtime();
+
+    // The runtime that the free functions (host::utils::getTimer, ...) and the native objects
+    // use. A new runtime becomes current when none is; a destroyed one stops being current.
+    static Runtime* current() noexcept;
+    static void setCurrent(Runtime* runtime) noexcept;
+
+    // Milliseconds since the runtime started, as an int.
+    std::int32_t getTimer() const;
+    // The clock in milliseconds, with fractions (back ends may step it finely).
+    virtual double now() const = 0;
+
+    // Calls `closure` with `args` once, `delayMs` after now, on a later turn. A delay that is
+    // negative or NaN counts as 0. Returns the timer's id (never 0).
+    std::uint32_t setTimeout(lang::Function closure, double delayMs, std::vector<lang::Value> args = {});
+    // The same for host code that needs no arguments.
+    std::uint32_t schedule(std::function<void()> callback, double delayMs);
+    // Cancels a timer that has not run yet; unknown ids are ignored.
+    void clearTimeout(std::uint32_t id);
+    std::size_t pendingTimers() const noexcept { return timers_.size(); }
+    // The due time of the earliest timer, if any.
+    std::optional<double> nextTimerDue() const;
+
+    // Queues work to be delivered on a later turn, in the order posted.
+    void post(std::function<void()> completion);
+    std::size_t pendingCompletions() const noexcept { return completions_.size(); }
+
+    // The native stage: "enterFrame" arrives there on every frame turn; input, resize and
+    // activation are sent to it by the back end.
+    display::Stage& stage() const noexcept { return *stage_; }
+
+    // Whether the application is in the foreground. Changing it broadcasts "activate" or
+    // "deactivate" to every display object listening for it; setting the present state again
+    // does nothing.
+    bool isActive() const noexcept { return active_; }
+    void setActive(bool active);
+
+    // Reports an exception that escaped a callback of the host: a lang::Error with its stack
+    // trace, anything else with its message, to the trace output. The current runtime, if any,
+    // also keeps the text (reportedErrors) for tests and back ends.
+    static void reportUncaughtError(std::exception_ptr error);
+    // Runs `fn`, reporting what escapes it; false when something did.
+    template <class F>
+    static bool guarded(F&& fn) {
+        try {
+            std::forward<F>(fn)();
+            return true;
+        } catch (...) {
+            reportUncaughtError(std::current_exception());
+            return false;
+        }
+    }
+    const std::vector<std::string>& reportedErrors() const noexcept { return reportedErrors_; }
+    void clearReportedErrors() { reportedErrors_.clear(); }
+
+protected:
+    Runtime();
+
+    // One turn as described above; the frame pulse only when `frame` is true.
+    void runTurn(bool frame);
+    // Step 1 alone; returns how many completions ran.
+    std::size_t runQueuedCompletions();
+    // Step 2 alone, at now(); returns how many timers ran.
+    std::size_t runDueTimers();
+    // Step 3 alone.
+    void pulseFrame();
+
+private:
+    struct TimerKey {
+        double due;
+        std::uint64_t seq;  // creation order
+        bool operator<(const TimerKey& o) const noexcept { return due < o.due || (due == o.due && seq < o.seq); }
+    };
+    struct Timer {
+        std::uint32_t id;
+        std::function<void()> callback;
+    };
+
+    std::map<TimerKey, Timer> timers_;
+    std::unordered_map<std::uint32_t, TimerKey> timerKeys_;
+    std::uint64_t nextSeq_ = 0;
+    std::uint32_t lastId_ = 0;
+    std::deque<std::function<void()>> completions_;
+    lang::Ref<display::Stage> stage_;
+    lang::Ref<events::Event> frameEvent_;
+    bool active_ = true;
+    std::vector<std::string> reportedErrors_;
+};
+
+}  // namespace host

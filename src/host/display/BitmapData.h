@@ -1,0 +1,90 @@
+#pragma once
+// The runtime's bitmap: width x height pixels of 32-bit ARGB.
+//
+// Pixels are stored premultiplied by alpha (0xAARRGGBB with each colour channel already
+// multiplied by alpha / 255), as the runtime keeps them: that is the form GPU uploads take
+// ("bgra" texture data is premultiplied) and the form read back from the GPU. Colour values go
+// in and out straight: setPixel32 and fillRect premultiply, getPixel32 divides again, so a
+// value with low alpha does not come back exactly (the runtime loses the same precision).
+// An opaque bitmap (transparent = false) keeps alpha at 0xFF whatever is written.
+//
+// After dispose() every operation throws the runtime's ArgumentError "Error #2015: Invalid
+// BitmapData." (id 2015); so does construction with a size outside 1..8191.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/geom/Matrix.h"
+#include "host/geom/Point.h"
+#include "host/geom/Rectangle.h"
+#include "lang/Object.h"
+
+namespace host::utils {
+class ByteArray;
+}
+
+namespace host::display {
+
+class BitmapData : public lang::Object {
+public:
+    static constexpr std::int32_t MAX_SIZE = 8191;
+
+    BitmapData(std::int32_t width, std::int32_t height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
+
+    std::int32_t width() const;
+    std::int32_t height() const;
+    bool transparent() const noexcept { return transparent_; }
+    // (0, 0, width, height).
+    geom::Rectangle rect() const;
+
+    // The straight ARGB value at (x, y); 0 outside the bitmap.
+    std::uint32_t getPixel32(std::int32_t x, std::int32_t y) const;
+    // The straight RGB value (alpha dropped); 0 outside.
+    std::uint32_t getPixel(std::int32_t x, std::int32_t y) const;
+    // Outside the bitmap nothing happens.
+    void setPixel32(std::int32_t x, std::int32_t y, std::uint32_t argb);
+    void setPixel(std::int32_t x, std::int32_t y, std::uint32_t rgb);
+
+    // Fills the part of `rect` inside the bitmap (edges truncated to whole pixels).
+    void fillRect(const geom::Rectangle& rect, std::uint32_t argb);
+    // Copies `sourceRect` of `source` to `destPoint`, clipped to both bitmaps. Without
+    // `mergeAlpha` the pixels replace what is there; with it they are composited over it.
+    // Copying within one bitmap works with overlapping areas.
+    void copyPixels(const BitmapData& source, const geom::Rectangle& sourceRect, const geom::Point& destPoint,
+                    bool mergeAlpha = false);
+    // Draws `source` transformed by `matrix` (identity when null) over this bitmap ("normal"
+    // compositing), only inside `clipRect` when given. Each destination pixel whose centre maps
+    // into the source takes the source there: the nearest pixel, or with `smoothing` the
+    // bilinear mix of the four around it (edges clamped).
+    void draw(const BitmapData& source, const geom::Matrix* matrix = nullptr, const geom::Rectangle* clipRect = nullptr,
+              bool smoothing = false);
+    // Writes rect.width x rect.height pixels (the rectangle clipped to the bitmap) from straight
+    // ARGB 32-bit values read with the array's byte order from its position, row by row.
+    // Running out of bytes throws the array's end-of-file error; the pixels read until then stay.
+    void setPixels(const geom::Rectangle& rect, utils::ByteArray& input);
+
+    lang::Ref<BitmapData> clone() const;
+    // Frees the pixels; the object is unusable afterwards.
+    void dispose() noexcept;
+    bool isDisposed() const noexcept { return disposed_; }
+
+    // The stored premultiplied pixels, top row first, width() per row.
+    const std::uint32_t* premultipliedPixels() const;
+    std::uint32_t* premultipliedPixels();
+
+    static std::uint32_t premultiply(std::uint32_t argb) noexcept;
+    static std::uint32_t unpremultiply(std::uint32_t premultiplied) noexcept;
+
+private:
+    void checkValid() const;
+    // Integer pixel bounds of `r` clipped to the bitmap; false when nothing is left.
+    bool clip(const geom::Rectangle& r, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1, std::int32_t& y1) const;
+
+    std::int32_t width_;
+    std::int32_t height_;
+    bool transparent_;
+    bool disposed_ = false;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace host::display
