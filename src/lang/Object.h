@@ -43,14 +43,14 @@ public:
 
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : p_(p) { if (p_) p_->retain(); }
-    Ref(const Ref& o) noexcept : p_(o.p_) { if (p_) p_->retain(); }
+    Ref(T* p) noexcept : p_(p) { if (p_) counted(p_)->retain(); }
+    Ref(const Ref& o) noexcept : p_(o.p_) { if (p_) counted(p_)->retain(); }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) noexcept : p_(o.get()) { if (p_) p_->retain(); }
+    Ref(const Ref<U>& o) noexcept : p_(o.get()) { if (p_) counted(p_)->retain(); }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(Ref<U>&& o) noexcept : p_(o.detach()) {}
-    ~Ref() { if (p_) p_->release(); }
+    ~Ref() { if (p_) counted(p_)->release(); }
 
     Ref& operator=(const Ref& o) noexcept { Ref(o).swap(*this); return *this; }
     Ref& operator=(Ref&& o) noexcept { Ref(std::move(o)).swap(*this); return *this; }
@@ -62,7 +62,7 @@ public:
     T& operator*() const { if (!p_) throwNullReference(); return *p_; }
     explicit operator bool() const noexcept { return p_ != nullptr; }
 
-    void reset() noexcept { if (p_) { T* p = std::exchange(p_, nullptr); p->release(); } }
+    void reset() noexcept { if (p_) { T* p = std::exchange(p_, nullptr); counted(p)->release(); } }
     void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
     // Gives up ownership without releasing; the caller takes over one reference.
     T* detach() noexcept { return std::exchange(p_, nullptr); }
@@ -72,6 +72,10 @@ public:
     friend bool operator==(const Ref& a, const T* b) noexcept { return a.p_ == b; }
 
 private:
+    // The count is reached through Object, so that a member of T named retain or release (a
+    // pool's release, a heap block's release) is never taken for it.
+    static const Object* counted(const T* p) noexcept { return p; }
+
     T* p_ = nullptr;
 };
 

@@ -57,6 +57,18 @@ TEST_F(MemoryTest, DefaultHeapGrantsFirstFitFromByte1024) {
     EXPECT_EQ(b->toString(), "[MemoryBlock position: 1124, length: 32 Poklop]");
 }
 
+TEST(MemoryBlockHandle, ReleaseForgetsTheRangeButNotTheReference) {
+    lang::Ref<MemoryBlock> block = lang::make<MemoryBlock>(2000, 24);
+    lang::Ref<MemoryBlock> other = block;
+    EXPECT_EQ(block->refCount(), 2);
+    block->release();
+    EXPECT_EQ(block->position(), 0u);
+    EXPECT_EQ(block->tail(), 0u);
+    EXPECT_EQ(block->refCount(), 2);  // the block's release is not the reference count's
+    other = nullptr;
+    EXPECT_EQ(block->refCount(), 1);
+}
+
 TEST_F(MemoryTest, HeapSizeMustBeZeroOrMoreThanTheReservedBytes) {
     for (std::uint32_t size : {1u, 512u, 1024u}) EXPECT_THROW(Memory{size}, lang::ArgumentError) << size;
     Memory smallest(1025);
