@@ -1,0 +1,21 @@
+#include "engine/events/KeyboardEvent.h"
+
+namespace engine::events {
+
+KeyboardEvent::KeyboardEvent(std::string_view type, std::uint32_t charCode, std::uint32_t keyCode,
+                             std::uint32_t keyLocation, bool ctrlKey, bool altKey, bool shiftKey)
+    : Event(type, false, lang::Value(keyCode)),
+      mCharCode(charCode),
+      mKeyCode(keyCode),
+      mKeyLocation(keyLocation),
+      mAltKey(altKey),
+      mCtrlKey(ctrlKey),
+      mShiftKey(shiftKey) {}
+
+KeyboardEvent::~KeyboardEvent() = default;
+
+void KeyboardEvent::preventDefault() { mIsDefaultPrevented = true; }
+
+bool KeyboardEvent::isDefaultPrevented() const { return mIsDefaultPrevented; }
+
+}  // namespace engine::events

@@ -1,0 +1,7 @@
+target_sources(km2_engine PRIVATE
+  ${KM2_PKG_DIR}/EnterFrameEvent.cpp
+  ${KM2_PKG_DIR}/Event.cpp
+  ${KM2_PKG_DIR}/EventDispatcher.cpp
+  ${KM2_PKG_DIR}/KeyboardEvent.cpp
+  ${KM2_PKG_DIR}/ResizeEvent.cpp
+)
