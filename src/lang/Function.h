@@ -201,9 +201,9 @@ public:
     Function(std::nullptr_t) noexcept {}
 
     // A lambda or functor; its call operator must not be a template.
-    template <class F, std::enable_if_t<std::is_class_v<std::remove_cvref_t<F>> &&
-                                            !std::is_same_v<std::remove_cvref_t<F>, Function>,
-                                        int> = 0>
+    template <class F>
+        requires(std::is_class_v<std::remove_cvref_t<F>> && !std::is_same_v<std::remove_cvref_t<F>, Function> &&
+                 requires { &std::remove_cvref_t<F>::operator(); })
     Function(F&& f) {
         using D = std::remove_cvref_t<F>;
         using Sig = function_detail::MemberSig<decltype(&D::operator())>;

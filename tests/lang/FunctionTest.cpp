@@ -189,3 +189,19 @@ TEST(Function, SurvivesDroppingItsLastHolderDuringTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only callables convert to Function, so overloads on Function and Value stay unambiguous.
+int which(const lang::Function&) { return 1; }
+int which(const lang::Value&) { return 2; }
+
+TEST(Function, OnlyCallablesConvert) {
+    EXPECT_EQ(which([] {}), 1);
+    EXPECT_EQ(which(lang::make<Event>()), 2);
+    EXPECT_EQ(which(lang::Value(3)), 2);
+    static_assert(!std::is_constructible_v<lang::Function, lang::Value>);
+    static_assert(!std::is_constructible_v<lang::Function, lang::Ref<Event>>);
+}
+
+}  // namespace
