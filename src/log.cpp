@@ -4,20 +4,14 @@
 #include <exception>
 #include <utility>
 
-#include "host/Runtime.h"
 #include "host/trace.h"
+#include "host/utils/timers.h"
 
 namespace {
 
 LogOutputs& outputs() {
     static LogOutputs o;
     return o;
-}
-
-// Milliseconds since the runtime started; 0 before there is one.
-std::int32_t milliseconds() {
-    const host::Runtime* runtime = host::Runtime::current();
-    return runtime ? runtime->getTimer() : 0;
 }
 
 // UTF-8 to ISO-8859-1: characters beyond U+00FF (and broken sequences) become '?'.
@@ -65,7 +59,7 @@ void log(const lang::String& messages) {
         return;
     }
     const std::string& text = messages.value();
-    std::string prefix = "[" + std::to_string(milliseconds()) + (text.front() == '[' ? "]" : "] ");
+    std::string prefix = "[" + std::to_string(host::utils::getTimer()) + (text.front() == '[' ? "]" : "] ");
     host::trace("[LOG]" + prefix + text);
     if (out.file) guardedOutput([&] { out.file(toLatin1(prefix + text + "\r\n")); });
     if (out.screenLine) guardedOutput([&] { out.screenLine(text); });
