@@ -160,8 +160,9 @@ std::string_view AgalTokenizer::trim(std::string_view line) noexcept {
 std::size_t AgalTokenizer::findOptionsGroup(std::string_view line) noexcept {
     std::size_t i = 0;
     while (i < line.size()) {
-        const std::size_t open = line.find('<', i);
-        if (open == npos) return npos;
+        std::size_t open = i;
+        while (open < line.size() && line[open] != '<') ++open;
+        if (open == line.size()) return npos;
         // The group reaches from this "<" to a ">" before the next line terminator, if any.
         std::size_t j = open + 1;
         while (j < line.size() && !isUnicodeLineTerminator(line, j)) {

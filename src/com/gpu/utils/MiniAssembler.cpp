@@ -269,6 +269,14 @@ const Register* findRegister(std::string_view name) noexcept {
 // Small scanners for the sub-patterns applied to one operand
 
 inline bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// First occurrence of a two-character text. Lines and operands are short, so a plain loop beats
+// the library search with its call overhead.
+inline std::size_t findPair(std::string_view s, char a, char b) noexcept {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == a && s[i + 1] == b) return i;
+    return std::string_view::npos;
+}
 inline bool isLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // "\d+", first match; empty when there is none.
@@ -332,26 +340,34 @@ struct Assembly {
     bool debug;
     bool verbose;
 
-    void put8(std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
+    Assembly(std::vector<std::uint8_t>& out, std::string& error, bool fragment, std::uint32_t version, bool debug,
+             bool verbose)
+        : out(out), error(error), fragment(fragment), version(version), debug(debug), verbose(verbose) {}
+
+    // One instruction record: the opcode, the operand tokens and the zero fill up to 24 bytes
+    // (the tokens never take more than the 160 bits after the opcode).
+    std::uint8_t record[24] = {};
+    std::size_t recordPos = 0;
+
+    void put8(std::uint32_t v) { record[recordPos++] = static_cast<std::uint8_t>(v); }
     void put16(std::uint32_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
+        put8(v);
+        put8(v >> 8);
     }
     void put32(std::uint32_t v) {
-        const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-        out.insert(out.end(), b, b + 4);
+        put16(v);
+        put16(v >> 16);
     }
 
     void line(std::size_t i, std::string_view rawLine, std::int32_t& numOpcodes);
     // Returns false after an error.
     bool operand(std::size_t j, const OpCode& op, const AgalTokenizer::Operand& operandToken,
-                 std::string_view options, std::int32_t& fill);
+                 std::string_view options);
 };
 
 void Assembly::line(std::size_t i, std::string_view rawLine, std::int32_t& numOpcodes) {
     std::string_view text = AgalTokenizer::trim(rawLine);
-    if (const std::size_t c = text.find("//"); c != std::string_view::npos) text = text.substr(0, c);
+    if (const std::size_t c = findPair(text, '/', '/'); c != std::string_view::npos) text = text.substr(0, c);
     std::string_view options;
     if (const std::size_t g = AgalTokenizer::findOptionsGroup(text); g != std::string_view::npos) {
         options = text.substr(g);
@@ -383,6 +399,8 @@ void Assembly::line(std::size_t i, std::string_view rawLine, std::int32_t& numOp
         return;
     }
     if (verbose) host::trace("emit opcode=" + op->toString());
+    std::memset(record, 0, sizeof record);
+    recordPos = 0;
     put32(op->emitCode());
     if (++numOpcodes > MiniAssembler::MAX_OPCODES) {
         error = "error: too many opcodes. maximum is " + lang::str(MiniAssembler::MAX_OPCODES) + ".";
@@ -390,27 +408,23 @@ void Assembly::line(std::size_t i, std::string_view rawLine, std::int32_t& numOp
     }
 
     // Operands: only as many as an opcode takes are kept; the rest are only counted.
-    std::array<AgalTokenizer::Operand, 3> operands;
+    // (slot 3 takes every operand beyond the third).
+    AgalTokenizer::Operand operands[4];
     std::uint32_t count = 0;
-    AgalTokenizer::Operand token;
-    for (std::size_t pos = 0; AgalTokenizer::nextOperand(rest, pos, token);) {
-        if (count < operands.size()) operands[count] = token;
-        ++count;
-    }
+    for (std::size_t pos = 0; AgalTokenizer::nextOperand(rest, pos, operands[count < 3 ? count : 3]);) ++count;
     if (count != op->numRegister()) {
         error = "error: wrong number of operands. found " + lang::str(count) + " but expected " +
                 lang::str(op->numRegister()) + ".";
         return;
     }
 
-    std::int32_t fill = 160;
-    bool ok = true;
-    for (std::uint32_t j = 0; j < count && ok; ++j) ok = operand(j, *op, operands[j], options, fill);
-    out.insert(out.end(), static_cast<std::size_t>(fill / 8), std::uint8_t{0});
+    for (std::uint32_t j = 0; j < count; ++j)
+        if (!operand(j, *op, operands[j], options)) return;
+    out.insert(out.end(), record, record + sizeof record);
 }
 
 bool Assembly::operand(std::size_t j, const OpCode& op, const AgalTokenizer::Operand& token,
-                       std::string_view options, std::int32_t& fill) {
+                       std::string_view options) {
     auto jText = [j] { return lang::str(static_cast<std::uint64_t>(j)); };  // error texts only
 
     // A relative operand "vc[va0.x+5].xy" is read as "vc0.xy"; the brackets are looked at below.
@@ -449,7 +463,7 @@ bool Assembly::operand(std::size_t j, const OpCode& op, const AgalTokenizer::Ope
     }
 
     // What follows the register's name; an alias ("v0", "oc", "op") just loses its first letter.
-    if (const std::size_t at = opnd.find(reg->name()); at != std::string_view::npos)
+    if (const std::size_t at = findPair(opnd, reg->name()[0], reg->name()[1]); at != std::string_view::npos)
         opnd = opnd.substr(at + reg->name().size());
     else
         opnd = opnd.substr(1);
@@ -528,7 +542,6 @@ bool Assembly::operand(std::size_t j, const OpCode& op, const AgalTokenizer::Ope
         put16(index);
         put8(maskOrSwizzle);
         put8(reg->emitCode());
-        fill -= 32;
     } else if (isSampler) {
         if (verbose) host::trace("  emit sampler");
         std::uint32_t word = 5;
@@ -549,20 +562,17 @@ bool Assembly::operand(std::size_t j, const OpCode& op, const AgalTokenizer::Ope
         put8(static_cast<std::uint32_t>(lang::toInt32(bias * 8.0)));
         put8(0);
         put32(word);
-        fill -= 64;
         if (verbose) host::trace("    bits: " + lang::str(word - 5));
     } else {
         if (j == 0) {  // the first operand of an opcode without destination
             put32(0);
-            fill -= 32;
-        }
+            }
         put16(index);
         put8(offset);
         put8(maskOrSwizzle);
         put8(reg->emitCode());
         put8(indexRegType);
         put16(token.relative ? (indexSelect | 0x8000u) : 0u);
-        fill -= 64;
     }
     return true;
 }
@@ -586,11 +596,15 @@ lang::Ref<host::utils::ByteArray> MiniAssembler::assemble(std::string_view mode,
         error_ = "ERROR: mode needs to be \"fragment\" or \"vertex\" but is \"" + std::string(mode) + "\".";
     }
 
-    Assembly a{code_, error_, fragment, version, debugEnabled_, verbose};
-    a.put8(0xA0);
-    a.put32(version);
-    a.put8(0xA1);
-    a.put8(fragment ? 1 : 0);
+    Assembly a(code_, error_, fragment, version, debugEnabled_, verbose);
+    const std::uint8_t header[7] = {0xA0,
+                                    static_cast<std::uint8_t>(version),
+                                    static_cast<std::uint8_t>(version >> 8),
+                                    static_cast<std::uint8_t>(version >> 16),
+                                    static_cast<std::uint8_t>(version >> 24),
+                                    0xA1,
+                                    static_cast<std::uint8_t>(fragment ? 1 : 0)};
+    code_.insert(code_.end(), header, header + sizeof header);
 
     initregmap(version, ignorelimits);
 
