@@ -1,5 +1,8 @@
 target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/BitmapData.cpp
   ${KM2_PKG_DIR}/DisplayObject.cpp
   ${KM2_PKG_DIR}/DisplayObjectContainer.cpp
+  ${KM2_PKG_DIR}/PngWriter.cpp
   ${KM2_PKG_DIR}/Stage.cpp
+  ${KM2_PKG_DIR}/Stage3D.cpp
 )

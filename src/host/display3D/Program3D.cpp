@@ -1,0 +1,59 @@
+#include "host/display3D/Program3D.h"
+
+#include "host/display3D/Context3D.h"
+#include "host/utils/ByteArray.h"
+#include "lang/Error.h"
+
+namespace host::display3D {
+
+Program3D::Program3D(Context3D& context) : ContextResource(context, Kind::Program, "prog") {}
+
+Program3D::~Program3D() = default;
+
+void Program3D::upload(const utils::ByteArray& vertexProgram, const utils::ByteArray& fragmentProgram) {
+    upload(std::span<const std::uint8_t>(vertexProgram.data(), vertexProgram.size()),
+           std::span<const std::uint8_t>(fragmentProgram.data(), fragmentProgram.size()));
+}
+
+void Program3D::upload(std::span<const std::uint8_t> vertexProgram, std::span<const std::uint8_t> fragmentProgram) {
+    Device* device = liveDevice();
+    Context3D* ctx = context();
+    if (ctx && ctx->callLogEnabled()) {
+        ctx->log(logName() + ".upload(vertex " + std::to_string(vertexProgram.size()) + " bytes, fragment " +
+                 std::to_string(fragmentProgram.size()) + " bytes)");
+    }
+    if (!device) return;
+    checkNotDisposed();
+    AgalProgram vertex = AgalProgram::parse(vertexProgram, AgalProgram::Kind::Vertex);
+    AgalProgram fragment = AgalProgram::parse(fragmentProgram, AgalProgram::Kind::Fragment);
+    for (const AgalProgram* p : {&vertex, &fragment}) {
+        if (p->version() > ctx->maxAgalVersion()) {
+            throw lang::Error("Program3D.upload: AGAL version " + std::to_string(p->version()) +
+                              " is not available in the \"" + ctx->profile() + "\" profile");
+        }
+    }
+    if (vertex.constantsUsed() > ctx->vertexConstantLimit() || fragment.constantsUsed() > ctx->fragmentConstantLimit()) {
+        throw lang::Error("Program3D.upload: the program reads more constant registers than the \"" + ctx->profile() +
+                          "\" profile has");
+    }
+    const std::uint32_t missing = fragment.varyings() & ~vertex.varyings();
+    if (missing) {
+        int v = 0;
+        while (!(missing & (1u << v))) ++v;
+        throw lang::Error("AGAL validation failed: the fragment program reads varying v" + std::to_string(v) +
+                          ", which the vertex program never writes");
+    }
+    const Device::Handle created = device->createProgram(vertex, fragment);
+    if (handle()) device->destroyProgram(handle());
+    setHandle(created);
+    vertex_ = std::move(vertex);
+    fragment_ = std::move(fragment);
+    uploaded_ = true;
+}
+
+void Program3D::dispose() {
+    if (Context3D* ctx = context(); ctx && ctx->callLogEnabled()) ctx->log(logName() + ".dispose()");
+    releaseDeviceObject();
+}
+
+}  // namespace host::display3D

@@ -1,0 +1,20 @@
+#include "host/display3D/RectangleTexture.h"
+
+#include "host/utils/ByteArray.h"
+
+namespace host::display3D {
+
+RectangleTexture::RectangleTexture(Context3D& context, int width, int height, TextureFormat format,
+                                   bool optimizeForRenderToTexture)
+    : TextureBase(context, "rtex", width, height, format, 1, optimizeForRenderToTexture, true) {}
+
+void RectangleTexture::uploadFromBitmapData(const display::BitmapData& source) {
+    uploadBitmapLevel(source, 0, "uploadFromBitmapData");
+}
+
+void RectangleTexture::uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset) {
+    const std::size_t available = byteArrayOffset <= data.size() ? data.size() - byteArrayOffset : 0;
+    uploadBytesLevel(data.data() + (available ? byteArrayOffset : 0), available, 0, "uploadFromByteArray");
+}
+
+}  // namespace host::display3D
