@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/events/EnterFrameEvent.h"
@@ -30,6 +31,8 @@ struct ToStringCase {
     std::function<lang::Ref<Event>()> make;
     const char* expected;
 };
+
+void PrintTo(const ToStringCase& c, std::ostream* os) { *os << c.name; }
 
 class EventToStringTest : public ::testing::TestWithParam<ToStringCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,6 +142,8 @@ struct MutationCase {
     Log first;
     Log second;
 };
+
+void PrintTo(const MutationCase& c, std::ostream* os) { *os << c.name; }
 
 class ListenerMutationTest : public EventDispatcherTest, public ::testing::WithParamInterface<MutationCase> {};
 
@@ -313,6 +316,8 @@ struct StopCase {
     void (*firstLeafListener)(Event*);
     Log expected;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopFlagTest : public BubblingTest, public ::testing::WithParamInterface<StopCase> {};
 
