@@ -9,7 +9,11 @@
 
 #include "com/gpu/utils/MiniAssembler.h"
 #include "host/TraceCapture.h"
+#include "host/display3D/Context3D.h"
+#include "host/display3D/NullDevice.h"
+#include "host/display3D/Program3D.h"
 #include "host/utils/ByteArray.h"
+#include "lang/Error.h"
 
 using com::gpu::utils::MiniAssembler;
 
@@ -480,6 +484,37 @@ TEST(MiniAssembler, VerboseTracesOperandsAndSamplerOptions) {
     EXPECT_EQ(l[13], "    opt: -1");
     EXPECT_EQ(l[14], "    bias: -1");
     EXPECT_EQ(l[15], "    bits: 268435456");
+}
+
+// assemble2: both texts assembled and uploaded into a new program of the context, which checks
+// the byte code as the GPU runtime does.
+TEST(MiniAssembler, Assemble2UploadsBothProgramsIntoANewProgram) {
+    using namespace host::display3D;
+    const auto context = lang::make<Context3D>(std::make_unique<NullDevice>(), "baseline");
+    MiniAssembler assembler;
+    const auto program = assembler.assemble2(context, 1, "m44 op, va0, vc1 \nmul v0, va1, vc0 \nmov v1, va2      \n",
+                                             "tex ft1,  v1, fs0 <2d,clamp,linear,mipnearest> \nmul  oc, ft1,  v0       \n");
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(program->isUploaded());
+    EXPECT_EQ(program->vertexProgram().instructions().size(), 3u);
+    EXPECT_EQ(program->vertexProgram().attributesRead(), 0b111u);
+    EXPECT_EQ(program->fragmentProgram().samplersUsed(), 1u);
+    EXPECT_EQ(program->fragmentProgram().sampler(0).filter(), 1u);
+    EXPECT_EQ(program->fragmentProgram().sampler(0).mipmap(), 1u);
+    EXPECT_EQ(assembler.error(), "");
+    EXPECT_NE(assembler.assemble2(context, 1, "mov op, va0", "mov oc, fc0"), program);
+}
+
+TEST(MiniAssembler, Assemble2UploadsAFailedTextAsItIs) {
+    using namespace host::display3D;
+    host::TraceCapture traces;
+    const auto context = lang::make<Context3D>(std::make_unique<NullDevice>(), "baseline");
+    MiniAssembler assembler;
+    // The assembler only records and traces its message; the upload of the empty array fails.
+    EXPECT_THROW(assembler.assemble2(context, 1, "m44 op, va0, vc1", "mov oc, vc0"), lang::Error);
+    EXPECT_EQ(assembler.error(), "error: register operand 1 (vc0) only allowed in vertex programs.\n  at line 0 mov oc, vc0");
+    EXPECT_EQ(traces.lines(), std::vector<std::string>{assembler.error()});
+    EXPECT_THROW(assembler.assemble2(nullptr, 1, "mov op, va0", "mov oc, v0"), lang::Error);
 }
 
 }  // namespace

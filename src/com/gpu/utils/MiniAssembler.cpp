@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "com/gpu/utils/AgalTokenizer.h"
+#include "host/display3D/Context3D.h"
+#include "host/display3D/Program3D.h"
 #include "host/trace.h"
 #include "lang/Number.h"
 
@@ -647,6 +649,16 @@ lang::Ref<host::utils::ByteArray> MiniAssembler::assemble(std::string_view mode,
         host::trace("MiniAssembler.assemble time: " + lang::str(static_cast<double>(ms.count()) / 1000.0) + "s");
     }
     return agalcode_;
+}
+
+lang::Ref<host::display3D::Program3D> MiniAssembler::assemble2(const lang::Ref<host::display3D::Context3D>& ctx3d,
+                                                              std::uint32_t version, std::string_view vertexsrc,
+                                                              std::string_view fragmentsrc) {
+    const lang::Ref<host::utils::ByteArray> vertex = assemble(VERTEX, vertexsrc, version);
+    const lang::Ref<host::utils::ByteArray> fragment = assemble(FRAGMENT, fragmentsrc, version);
+    lang::Ref<host::display3D::Program3D> program = ctx3d->createProgram();
+    program->upload(*vertex, *fragment);
+    return program;
 }
 
 }  // namespace com::gpu::utils

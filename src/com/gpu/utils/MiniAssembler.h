@@ -42,6 +42,11 @@
 #include "host/utils/ByteArray.h"
 #include "lang/Object.h"
 
+namespace host::display3D {
+class Context3D;
+class Program3D;
+}  // namespace host::display3D
+
 namespace com::gpu::utils {
 
 class MiniAssembler : public lang::Object {
@@ -57,6 +62,14 @@ public:
     // raises every register range to 1024. Returns the new `agalcode()` (empty after an error).
     lang::Ref<host::utils::ByteArray> assemble(std::string_view mode, std::string_view source,
                                                std::uint32_t version = 1, bool ignorelimits = false);
+
+    // Assembles `vertexsrc` as "vertex" and `fragmentsrc` as "fragment" with `version` (limits
+    // enforced), makes a program of `ctx3d` and uploads both arrays into it, vertex first. The
+    // error texts are not looked at: a failed text uploads its empty array, which the upload
+    // rejects with its own error. A null context is the null-reference error.
+    lang::Ref<host::display3D::Program3D> assemble2(const lang::Ref<host::display3D::Context3D>& ctx3d,
+                                                    std::uint32_t version, std::string_view vertexsrc,
+                                                    std::string_view fragmentsrc);
 
     // The result of the last assembly (null before the first): a new array for every call.
     const lang::Ref<host::utils::ByteArray>& agalcode() const noexcept { return agalcode_; }
