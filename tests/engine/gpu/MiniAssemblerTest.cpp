@@ -423,6 +423,15 @@ TEST(MiniAssembler, LinesWithoutKnownOpcodeAreSkippedWithAWarning) {
                               }));
 }
 
+// Text is UTF-8: Unicode white space is trimmed, and line lengths count characters as the
+// original language does (two accented letters make a short line, not a bad one).
+TEST(MiniAssembler, UnicodeText) {
+    host::TraceCapture traces;
+    MiniAssembler assembler;
+    EXPECT_EQ(assembler.assemble("vertex", "\u00a0mov op, va0\u3000\n\u00e9\u00e8\n\u00e9\u00e8\u00e0")->length(), 31u);
+    EXPECT_EQ(traces.lines(), std::vector<std::string>{"warning: bad line 2: \u00e9\u00e8\u00e0"});
+}
+
 TEST(MiniAssembler, EachAssemblyGivesANewArrayAndResetsTheError) {
     MiniAssembler assembler;
     EXPECT_FALSE(assembler.agalcode());

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 
 #include "com/gpu/utils/AgalTokenizer.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/Program3D.h"
 #include "host/trace.h"
+#include "host/utils/timers.h"
 #include "lang/Number.h"
 
 namespace com::gpu::utils {
@@ -271,6 +271,7 @@ const Register* findRegister(std::string_view name) noexcept {
 // Small scanners for the sub-patterns applied to one operand
 
 inline bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // First occurrence of a two-character text. Lines and operands are short, so a plain loop beats
 // the library search with its call overhead.
@@ -279,7 +280,6 @@ inline std::size_t findPair(std::string_view s, char a, char b) noexcept {
         if (s[i] == a && s[i + 1] == b) return i;
     return std::string_view::npos;
 }
-inline bool isLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // "\d+", first match; empty when there is none.
 std::string_view firstDigits(std::string_view s) noexcept {
@@ -409,8 +409,8 @@ void Assembly::line(std::size_t i, std::string_view rawLine, std::int32_t& numOp
         return;
     }
 
-    // Operands: only as many as an opcode takes are kept; the rest are only counted.
-    // (slot 3 takes every operand beyond the third).
+    // Operands: no opcode takes more than three, so slot 3 takes every operand beyond the third,
+    // which is only counted.
     AgalTokenizer::Operand operands[4];
     std::uint32_t count = 0;
     for (std::size_t pos = 0; AgalTokenizer::nextOperand(rest, pos, operands[count < 3 ? count : 3]);) ++count;
@@ -587,7 +587,8 @@ MiniAssembler::MiniAssembler(bool debugging) : debugEnabled_(debugging) {
 
 lang::Ref<host::utils::ByteArray> MiniAssembler::assemble(std::string_view mode, std::string_view source,
                                                           std::uint32_t version, bool ignorelimits) {
-    const auto start = verbose ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    // The runtime's clock, for the verbose timing line only.
+    const std::int32_t start = verbose ? host::utils::getTimer() : 0;
     code_.clear();
     error_.clear();
 
@@ -645,8 +646,8 @@ lang::Ref<host::utils::ByteArray> MiniAssembler::assemble(std::string_view mode,
         host::trace(dump);
     }
     if (verbose) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        host::trace("MiniAssembler.assemble time: " + lang::str(static_cast<double>(ms.count()) / 1000.0) + "s");
+        const double elapsed = static_cast<double>(host::utils::getTimer()) - static_cast<double>(start);
+        host::trace("MiniAssembler.assemble time: " + lang::str(elapsed / 1000.0) + "s");
     }
     return agalcode_;
 }
