@@ -124,7 +124,15 @@ AgalProgram AgalProgram::parse(std::span<const std::uint8_t> code, Kind expected
             case kConstant:
                 if (s.relative) {
                     if (!vertex) fail("relative addressing is only allowed in vertex programs" + at(i));
-                    if (s.indexType != kAttribute && s.indexType != kTemporary && s.indexType != kConstant) {
+                    if (s.indexType == kAttribute) {
+                        if (s.index >= attributeLimit(p.version_)) fail("index register out of range" + at(i));
+                        p.attributesRead_ |= 1u << s.index;
+                    } else if (s.indexType == kTemporary) {
+                        const std::uint8_t bit = static_cast<std::uint8_t>(1u << s.indexSelect);
+                        if (s.index >= temporaryLimit(p.version_) || !(tempWritten[s.index] & bit)) {
+                            fail("the index register of a relative operand is read before it is written" + at(i));
+                        }
+                    } else {
                         fail("bad index register for relative addressing" + at(i));
                     }
                     p.constantsRelative_ = true;

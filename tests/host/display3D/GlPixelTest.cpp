@@ -185,4 +185,208 @@ TEST(GlPixelTest, QuadBatchProgramsDrawKnownQuads) {
     EXPECT_TRUE(gputest::matchesGolden(*image, "gl_quads"));
 }
 
+// Blend factors, the scissor rectangle and render-to-texture in one scene.
+TEST(GlPixelTest, BlendScissorAndRenderToTextureScene) {
+    KM2_REQUIRE_GL(ctx);
+    auto plain = gputest::program(*ctx, kQuadVertex, kQuadFragment);
+    auto image = gputest::program(*ctx, kImageVertex, imageFragment("<2d,clamp,nearest,mipnone>"));
+    Batch batch(*ctx);
+    ctx->configureBackBuffer(64, 64, 0, false);
+
+    // Off screen: a 32x32 texture, transparent, with an opaque red square in its top-left
+    // quarter and a green one added over its bottom-right quarter.
+    auto target = ctx->createTexture(32, 32, "bgra", true);
+    ctx->setRenderToTexture(target);
+    ctx->clear(0, 0, 0, 0);
+    ctx->setBlendFactors("one", "zero");
+    batch.draw({solid(0, 0, 16, 16, {1, 0, 0, 1})}, plain, nullptr, 32, 32);
+    ctx->setBlendFactors("one", "one");
+    batch.draw({solid(16, 16, 32, 32, {0, 1, 0, 1}), solid(8, 8, 24, 24, {0, 0, 0.5, 0.5})}, plain, nullptr, 32, 32);
+    ctx->setRenderToBackBuffer();
+
+    // On screen: a grey background, the texture stretched over the whole buffer but cut by the
+    // scissor to the rows 8..31 and columns 8..55.
+    ctx->clear(0.5, 0.5, 0.5, 1);
+    ctx->setBlendFactors("one", "oneMinusSourceAlpha");
+    const host::geom::Rectangle scissor(8, 8, 48, 24);
+    ctx->setScissorRectangle(&scissor);
+    batch.draw({solid(0, 0, 64, 64, {1, 1, 1, 1})}, image, target, 64, 64);
+    ctx->setScissorRectangle(nullptr);
+
+    // One strip per remaining blend factor pair, over a background of two colours.
+    ctx->setBlendFactors("one", "zero");
+    batch.draw({solid(0, 40, 64, 52, {0.2, 0.6, 1.0, 1}), solid(0, 52, 64, 64, {0.8, 0.4, 0.0, 1})}, plain, nullptr,
+               64, 64);
+    const char* pairs[][2] = {{"destinationColor", "oneMinusSourceAlpha"}, {"sourceAlpha", "one"},
+                              {"one", "oneMinusSourceColor"},              {"zero", "oneMinusSourceAlpha"},
+                              {"oneMinusDestinationAlpha", "destinationAlpha"}, {"sourceColor", "oneMinusDestinationColor"},
+                              {"destinationAlpha", "zero"},                {"oneMinusDestinationColor", "sourceColor"}};
+    for (int i = 0; i < 8; ++i) {
+        ctx->setBlendFactors(pairs[i][0], pairs[i][1]);
+        batch.draw({solid(i * 8.0, 40, i * 8.0 + 8, 64, {0.5, 0.25, 0.125, 0.5})}, plain, nullptr, 64, 64);
+    }
+
+    auto shot = readBack(*ctx);
+    // Outside the scissor: the clear colour; inside: the texture's top-left is the red square,
+    // so render-to-texture is read back with v = 0 at the top.
+    EXPECT_EQ(shot->getPixel32(4, 4), 0xFF808080u);
+    EXPECT_EQ(shot->getPixel32(60, 20), 0xFF808080u);
+    EXPECT_EQ(shot->getPixel32(9, 9), 0xFFFF0000u);
+    EXPECT_EQ(shot->getPixel32(28, 12), 0xFFFF0000u);
+    EXPECT_EQ(shot->getPixel32(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(shot->getPixel32(7, 8), 0xFF808080u);
+    EXPECT_EQ(shot->getPixel32(8, 7), 0xFF808080u);
+    EXPECT_EQ(shot->getPixel32(40, 9), 0xFF808080u) << "transparent texels leave the background";
+    // "add" in the texture: blue (0, 0, 0.5, 0.5) added to red at texel (10, 10) -> screen (20, 20).
+    EXPECT_TRUE(near(shot->getPixel32(20, 20), 0xFFFF0080u));
+    // Scissor bottom edge: row 31 inside, row 32 outside (the red square would reach it).
+    EXPECT_EQ(shot->getPixel32(10, 31), 0xFFFF0000u);
+    EXPECT_EQ(shot->getPixel32(10, 32), 0xFF808080u);
+    // "multiply" strip over the blue background: dst x src + dst x (1 - 0.5).
+    // (0.2, 0.6, 1.0) x (0.5, 0.25, 0.125) + (0.2, 0.6, 1.0) x 0.5
+    EXPECT_TRUE(near(shot->getPixel32(2, 44), 0xFF33739Fu));
+    EXPECT_TRUE(gputest::matchesGolden(*shot, "gl_blend_scissor_rtt"));
+}
+
+// Matrix constants as the engine uploads them: a 2D matrix at raw indices 0, 1, 4, 5, 12, 13,
+// transposed, maps stage (x, y) for "m44 op, va0, vc0"; the same values in transposed order
+// without the flag give the same picture.
+TEST(GlPixelTest, TransposedMatrixConstantsMapStagePoints) {
+    KM2_REQUIRE_GL(ctx);
+    ctx->configureBackBuffer(64, 64, 0, false);
+    ctx->setBlendFactors("one", "zero");
+    auto prog = gputest::program(*ctx, "m44 op, va0, vc0", "mov oc, fc0");
+    auto vb = ctx->createVertexBuffer(4, 2);
+    const double quad[] = {0, 0, 8, 0, 0, 8, 8, 8};
+    vb->uploadFromVector(quad, 0, 4);
+    auto ib = ctx->createIndexBuffer(6);
+    const std::uint32_t idx[] = {0, 1, 2, 1, 3, 2};
+    ib->uploadFromVector(idx, 0, 6);
+    // Model: scale 2, then move by (16, 8); projection: stage 64x64 to clip space.
+    const double a = 2 * 2.0 / 64, d = 2 * -2.0 / 64, tx = 16 * 2.0 / 64 - 1, ty = 8 * -2.0 / 64 + 1;
+    host::geom::Matrix3D mvp;
+    mvp.rawData = {a, 0, 0, 0, 0, d, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1};
+    host::geom::Matrix3D rows;
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 4; ++c) rows.rawData[static_cast<std::size_t>(4 * k + c)] = mvp.rawData[static_cast<std::size_t>(k + 4 * c)];
+    }
+    for (bool transposed : {true, false}) {
+        SCOPED_TRACE(transposed ? "transposed" : "rows given directly");
+        ctx->clear(0, 0, 0, 1);
+        ctx->setProgram(prog);
+        ctx->setProgramConstantsFromMatrix("vertex", 0, transposed ? mvp : rows, transposed);
+        const double colour[] = {1, 1, 0, 1};
+        ctx->setProgramConstantsFromVector("fragment", 0, colour);
+        ctx->setVertexBufferAt(0, vb, 0, "float2");
+        ctx->drawTriangles(ib);
+        auto shot = readBack(*ctx);
+        EXPECT_EQ(shot->getPixel32(16, 8), 0xFFFFFF00u);
+        EXPECT_EQ(shot->getPixel32(31, 23), 0xFFFFFF00u);
+        EXPECT_EQ(shot->getPixel32(15, 8), 0xFF000000u);
+        EXPECT_EQ(shot->getPixel32(32, 8), 0xFF000000u);
+        EXPECT_EQ(shot->getPixel32(16, 7), 0xFF000000u);
+        EXPECT_EQ(shot->getPixel32(16, 24), 0xFF000000u);
+    }
+}
+
+// ATF with DXT1 and DXT5 levels: the S3TC upload and the software decoder give the same texels,
+// and those are the decoder's.
+TEST(GlPixelTest, CompressedTexturesMatchSoftwareDecoding) {
+    std::string why;
+    auto s3tc = host::display3D::GlDevice::createHeadless(&why);
+    if (!s3tc) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
+    auto software = host::display3D::GlDevice::createHeadless(&why);
+    ASSERT_TRUE(software);
+    software->setCompressedTexturesEnabled(false);
+    // 8x8 DXT1: four blocks, two in four-colour mode, two in three-colour mode with transparent
+    // texels; 8x8 DXT5 with alpha ramps in both alpha modes.
+    std::vector<std::uint8_t> dxt1 = {
+        0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0x1B, 0x1B,  // red / blue, 4 colours
+        0xE0, 0x07, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF,  // green / red, 4 colours
+        0x1F, 0x00, 0xE0, 0x07, 0xE4, 0xE4, 0xE4, 0xE4,  // blue < green: 3 colours + transparent
+        0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xAA, 0x55,  // black < white: 3 colours + transparent
+    };
+    std::vector<std::uint8_t> dxt5;
+    for (int b = 0; b < 4; ++b) {
+        const std::uint8_t alphaBlock[8] = {static_cast<std::uint8_t>(b % 2 ? 40 : 250), static_cast<std::uint8_t>(b % 2 ? 200 : 10),
+                                            0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA};
+        dxt5.insert(dxt5.end(), alphaBlock, alphaBlock + 8);
+        dxt5.insert(dxt5.end(), dxt1.begin() + 8 * b, dxt1.begin() + 8 * b + 8);
+    }
+    auto atf = [](std::uint8_t format, const std::vector<std::uint8_t>& level) {
+        lang::Ref<host::utils::ByteArray> bytes = lang::make<host::utils::ByteArray>();
+        const std::uint8_t header[10] = {'A', 'T', 'F', 0, 0, 0, format, 3, 3, 1};
+        bytes->writeRawBytes(header, sizeof header);
+        bytes->setEndian("littleEndian");
+        bytes->writeUnsignedInt(static_cast<std::uint32_t>(level.size()));
+        bytes->writeRawBytes(level.data(), level.size());
+        return bytes;
+    };
+    std::vector<std::vector<std::uint32_t>> results;
+    for (int pass = 0; pass < 2; ++pass) {
+        auto ctx = lang::make<Context3D>(pass == 0 ? std::move(s3tc) : std::move(software), "baseline");
+        ctx->configureBackBuffer(32, 32, 0, false);
+        ctx->setBlendFactors("one", "zero");
+        auto prog1 = gputest::program(*ctx, "mov op, va0\nmov v0, va1", "tex oc, v0, fs0 <2d,clamp,nearest,mipnone,dxt1>");
+        auto prog5 = gputest::program(*ctx, "mov op, va0\nmov v0, va1", "tex oc, v0, fs0 <2d,clamp,nearest,mipnone,dxt5>");
+        auto vb = ctx->createVertexBuffer(4, 4);
+        const double data[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+        vb->uploadFromVector(data, 0, 4);
+        auto ib = ctx->createIndexBuffer(6);
+        const std::uint32_t idx[] = {0, 1, 2, 1, 3, 2};
+        ib->uploadFromVector(idx, 0, 6);
+        std::vector<std::uint32_t> texels;
+        for (bool alpha : {false, true}) {
+            auto tex = ctx->createTexture(8, 8, alpha ? "compressedAlpha" : "compressed", false);
+            tex->uploadCompressedTextureFromByteArray(*atf(alpha ? 4 : 2, alpha ? dxt5 : dxt1), 0);
+            ctx->clear(0, 0, 0, 0);
+            ctx->setProgram(alpha ? prog5 : prog1);
+            ctx->setTextureAt(0, tex);
+            ctx->setVertexBufferAt(0, vb, 0, "float2");
+            ctx->setVertexBufferAt(1, vb, 2, "float2");
+            ctx->drawTriangles(ib);
+            auto shot = readBack(*ctx, true);
+            // Each texel covers 4x4 pixels; sample the centre of each.
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) texels.push_back(shot->premultipliedPixels()[(4 * y + 2) * 32 + 4 * x + 2]);
+            }
+        }
+        results.push_back(texels);
+    }
+    ASSERT_EQ(results.size(), 2u);
+    std::vector<std::uint32_t> expected(128);
+    host::display3D::DxtDecoder::decode(dxt1.data(), 8, 8, false, expected.data());
+    host::display3D::DxtDecoder::decode(dxt5.data(), 8, 8, true, expected.data() + 64);
+    EXPECT_EQ(results[1], expected) << "the software path samples what the decoder produced";
+    // Drivers approximate the interpolated colours and alphas of S3TC their own way (llvmpipe
+    // by up to two steps).
+    ASSERT_EQ(results[0].size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(near(results[0][i], expected[i], 2)) << "texel " << i % 64 << (i < 64 ? " of DXT1" : " of DXT5");
+    }
+    EXPECT_EQ(expected[3 * 8 + 4], 0u) << "DXT1 three-colour mode has transparent texels";
+    EXPECT_EQ(results[0][3 * 8 + 4], 0u);
+}
+
+// Sampling with mip filtering never reaches levels that were not uploaded.
+TEST(GlPixelTest, MipSamplingIsClampedToUploadedLevels) {
+    KM2_REQUIRE_GL(ctx);
+    ctx->configureBackBuffer(32, 32, 0, false);
+    ctx->setBlendFactors("one", "zero");
+    auto prog = gputest::program(*ctx, kImageVertex, imageFragment("<2d,clamp,nearest,mipnearest>"));
+    Batch batch(*ctx);
+    auto tex = ctx->createTexture(16, 16, "bgra", false);
+    tex->uploadFromBitmapData(host::display::BitmapData(16, 16, true, 0xFFFF0000));
+    // 16 texels onto 2 pixels: level 3 would be chosen; only level 0 exists.
+    ctx->clear(0, 0, 0, 1);
+    batch.draw({solid(0, 0, 2, 2, {1, 1, 1, 1})}, prog, tex, 32, 32);
+    EXPECT_EQ(readBack(*ctx)->getPixel32(0, 0), 0xFFFF0000u);
+    // With level 1 (blue) as well, the minified quad reads level 1, the largest one filled.
+    tex->uploadFromBitmapData(host::display::BitmapData(8, 8, true, 0xFF0000FF), 1);
+    ctx->clear(0, 0, 0, 1);
+    batch.draw({solid(0, 0, 2, 2, {1, 1, 1, 1})}, prog, tex, 32, 32);
+    EXPECT_EQ(readBack(*ctx)->getPixel32(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(tex->uploadedLevels(), 3u);
+}
+
 }  // namespace
