@@ -17,6 +17,7 @@
 #include "host/utils/timers.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "lang/Number.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "host/events/TouchEvent.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "lang/Number.h"
 
 namespace {
 
