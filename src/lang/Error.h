@@ -46,6 +46,7 @@ KM2_LANG_ERROR_CLASS(IllegalOperationError, Error)
 KM2_LANG_ERROR_CLASS(MemoryError, Error)
 KM2_LANG_ERROR_CLASS(EOFError, Error)
 KM2_LANG_ERROR_CLASS(IOError, Error)
+KM2_LANG_ERROR_CLASS(ReferenceError, Error)
 
 #undef KM2_LANG_ERROR_CLASS
 
