@@ -1,0 +1,6 @@
+target_sources(km2_engine PRIVATE
+  ${KM2_PKG_DIR}/DisplayObject.cpp
+  ${KM2_PKG_DIR}/DisplayObjectContainer.cpp
+  ${KM2_PKG_DIR}/Sprite.cpp
+  ${KM2_PKG_DIR}/Stage.cpp
+)
