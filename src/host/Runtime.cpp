@@ -1,5 +1,7 @@
 #include "host/Runtime.h"
 
+#include "host/desktop/NativeApplication.h"
+
 #include <cmath>
 
 #include "host/display/DisplayObject.h"
@@ -72,6 +74,8 @@ void Runtime::setActive(bool active) {
     active_ = active;
     display::DisplayObject::broadcast(
         lang::make<events::Event>(active ? events::Event::ACTIVATE : events::Event::DEACTIVATE));
+    // The application object hears about focus changes too; it sends its own events.
+    desktop::NativeApplication::nativeApplication()->setActive(active);
 }
 
 void Runtime::reportUncaughtError(std::exception_ptr error) {

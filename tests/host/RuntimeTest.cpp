@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/HeadlessRuntime.h"
+#include "host/desktop/NativeApplication.h"
 #include "host/TraceCapture.h"
 #include "host/display/DisplayObjectContainer.h"
 #include "host/display/Stage.h"
@@ -216,13 +217,19 @@ TEST_F(RuntimeTest, ActivationIsBroadcastOncePerChange) {
     rt.stage().addEventListener(Event::DEACTIVATE, note("stage deactivate"));
     sprite->addEventListener(Event::DEACTIVATE, note("sprite deactivate"));
     rt.stage().addEventListener(Event::ACTIVATE, note("stage activate"));
+    host::desktop::NativeApplication::reset();
+    host::desktop::NativeApplication::nativeApplication()->addEventListener(Event::DEACTIVATE,
+                                                                            note("application deactivate"));
     EXPECT_TRUE(rt.isActive());
     rt.setActive(true);
     rt.setActive(false);
     rt.setActive(false);
     EXPECT_FALSE(rt.isActive());
     rt.setActive(true);
-    EXPECT_EQ(log, (std::vector<std::string>{"stage deactivate", "sprite deactivate", "stage activate"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"stage deactivate", "sprite deactivate", "application deactivate",
+                                             "stage activate"}));
+    EXPECT_TRUE(host::desktop::NativeApplication::nativeApplication()->isActive());
+    host::desktop::NativeApplication::reset();
 }
 
 TEST(RuntimeCurrent, FollowsConstructionDestructionAndSetCurrent) {
