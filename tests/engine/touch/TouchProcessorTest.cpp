@@ -269,6 +269,21 @@ TEST_F(TouchProcessing, TheCursorFollowsTheHoveredObject) {
     EXPECT_EQ(hooks.cursorSets, sets);  // same name: not set again
 }
 
+TEST_F(TouchProcessing, AHandCursorNodeShowsTheButtonCursorWhileTouched) {
+    left->setUseHandCursor(true);
+    processor->enqueue(1, TouchPhase::BEGAN, 50, 50);
+    processor->advanceTime(0.125);
+    EXPECT_EQ(host::ui::Mouse::cursor(), "button");
+    processor->enqueue(1, TouchPhase::ENDED, 50, 50);
+    processor->advanceTime(0.125);
+    EXPECT_EQ(host::ui::Mouse::cursor(), "auto");
+
+    left->setUseHandCursor(false);
+    processor->enqueue(1, TouchPhase::BEGAN, 50, 50);
+    processor->advanceTime(0.125);
+    EXPECT_EQ(host::ui::Mouse::cursor(), "auto");
+}
+
 TEST_F(TouchProcessing, CancellingEndsEveryTouchThatIsDown) {
     processor->cancelTouches();  // nothing current: only the queue goes
     processor->enqueue(1, TouchPhase::BEGAN, 50, 50);
