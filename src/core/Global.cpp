@@ -1,6 +1,7 @@
 #include "core/Global.h"
 
 #include "engine/core/GameHooks.h"
+#include "engine/display/DisplayObject.h"
 #include "host/Runtime.h"
 #include "host/display/Stage.h"
 #include "host/events/MouseEvent.h"
@@ -47,10 +48,7 @@ void Global::onMouseDown() {
 void Global::onMouseUp(engine::display::DisplayObject* target) {
     --sNumPressedTouches;
     if (sNumPressedTouches == 0) updateCursor();
-    if (target) {
-        // TODO(engine display objects): sCurTouchCursorType = the target's `cursor` name, once
-        // engine::display::DisplayObject exists.
-    }
+    if (target) sCurTouchCursorType = target->cursor();
 }
 
 void Global::updateCursor() {

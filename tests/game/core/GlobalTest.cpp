@@ -5,6 +5,7 @@
 
 #include "core/Global.h"
 #include "engine/core/GameHooks.h"
+#include "engine/display/Sprite.h"
 #include "host/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/display/Stage.h"
@@ -73,6 +74,19 @@ TEST_F(GlobalTouchHooks, CountTouchesAndHoverThePointerWhenTheLastEnds) {
     hooks.onMouseUp(nullptr);
     EXPECT_EQ(hooks.numPressedTouches(), -1);
     EXPECT_EQ(hovers.size(), 1u);
+}
+
+TEST_F(GlobalTouchHooks, AnEndingTouchRemembersItsTargetsCursor) {
+    lang::Ref<engine::display::Sprite> sensor = lang::make<engine::display::Sprite>();
+    sensor->setCursor("walk");
+    GameHooks::current().onMouseDown();
+    GameHooks::current().onMouseUp(sensor.get());
+    EXPECT_EQ(Global::sCurTouchCursorType, "walk");
+    GameHooks::current().onMouseUp(nullptr);  // no target: kept
+    EXPECT_EQ(Global::sCurTouchCursorType, "walk");
+    sensor->setCursor(nullptr);
+    GameHooks::current().onMouseUp(sensor.get());
+    EXPECT_TRUE(Global::sCurTouchCursorType.isNull());
 }
 
 TEST_F(GlobalTouchHooks, APressTurnsTheButtonCursorIntoButtonDown) {
