@@ -1,6 +1,7 @@
 #include "host/display3D/Context3D.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "host/display/BitmapData.h"
@@ -305,12 +306,16 @@ float* Context3D::constantsFor(std::string_view programType, int firstRegister, 
                                std::to_string(firstRegister + count - 1) + " are outside the " +
                                std::string(programType) + " constants 0 to " + std::to_string(limit - 1));
     }
-    if (vertex) {
-        ++vertexVersion_;
-        return vertexConstants_.data() + 4 * firstRegister;
-    }
-    ++fragmentVersion_;
-    return fragmentConstants_.data() + 4 * firstRegister;
+    return (vertex ? vertexConstants_.data() : fragmentConstants_.data()) + 4 * firstRegister;
+}
+
+void Context3D::storeConstants(std::string_view programType, float* out, const float* values, std::size_t count) {
+    // Programs re-upload their constants only when a version moved, and the engine sets the same
+    // matrix for every batch of a frame: unchanged values keep the version.
+    if (std::memcmp(out, values, count * sizeof(float)) == 0) return;
+    std::memcpy(out, values, count * sizeof(float));
+    if (programType == "vertex") ++vertexVersion_;
+    else ++fragmentVersion_;
 }
 
 void Context3D::setProgramConstantsFromVector(std::string_view programType, int firstRegister,
@@ -338,7 +343,9 @@ void Context3D::setProgramConstantsFromVector(std::string_view programType, int 
     }
     float* out = constantsFor(programType, firstRegister, numRegisters, "setProgramConstantsFromVector");
     const std::size_t n = static_cast<std::size_t>(numRegisters) * 4;
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(data[i]);
+    float values[kVertexRegisters * 4];
+    for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<float>(data[i]);
+    storeConstants(programType, out, values, n);
 }
 
 void Context3D::setProgramConstantsFromMatrix(std::string_view programType, int firstRegister,
@@ -355,12 +362,14 @@ void Context3D::setProgramConstantsFromMatrix(std::string_view programType, int 
         return;
     }
     float* out = constantsFor(programType, firstRegister, 4, "setProgramConstantsFromMatrix");
+    float values[16];
     for (int k = 0; k < 4; ++k) {
         for (int c = 0; c < 4; ++c) {
-            out[4 * k + c] = static_cast<float>(transposedMatrix ? m[static_cast<std::size_t>(k + 4 * c)]
-                                                                 : m[static_cast<std::size_t>(4 * k + c)]);
+            values[4 * k + c] = static_cast<float>(transposedMatrix ? m[static_cast<std::size_t>(k + 4 * c)]
+                                                                    : m[static_cast<std::size_t>(4 * k + c)]);
         }
     }
+    storeConstants(programType, out, values, 16);
 }
 
 lang::Ref<VertexBuffer3D> Context3D::createVertexBuffer(int numVertices, int data32PerVertex,

@@ -170,6 +170,7 @@ private:
     void releaseAll(bool freeOnDevice);
     void checkOwn(const ContextResource& r, const char* what) const;
     float* constantsFor(std::string_view programType, int firstRegister, int count, const char* call);
+    void storeConstants(std::string_view programType, float* out, const float* values, std::size_t count);
 
     std::unique_ptr<Device> device_;
     display::Stage3D* owner_;

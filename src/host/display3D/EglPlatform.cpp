@@ -25,6 +25,8 @@ struct SharedDisplay {
     std::string error;
 };
 
+bool gOpened = false;
+
 const SharedDisplay& sharedDisplay() {
     static SharedDisplay shared;
     static std::once_flag once;
@@ -35,6 +37,7 @@ const SharedDisplay& sharedDisplay() {
             shared.error = "EGL has no eglGetPlatformDisplayEXT";
             return;
         }
+        gOpened = true;
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY) {
             shared.error = "no EGL surfaceless display (Mesa's EGL_PLATFORM_SURFACELESS_MESA)";
@@ -61,6 +64,10 @@ const SharedDisplay& sharedDisplay() {
 }
 
 }  // namespace
+
+bool EglPlatform::displayOpened() noexcept {
+    return gOpened;
+}
 
 bool EglPlatform::available(std::string* error) {
     static const std::string probe = [] {

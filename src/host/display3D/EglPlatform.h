@@ -16,6 +16,9 @@ public:
     static std::unique_ptr<EglPlatform> create(std::string* error = nullptr);
     // Whether create() can succeed here (the answer is computed once per process).
     static bool available(std::string* error = nullptr);
+    // Whether this process has opened the EGL display (the driver's threads then live until
+    // exit; leak checkers that stop threads at exit cannot run beside them).
+    static bool displayOpened() noexcept;
 
     ~EglPlatform() override;
 

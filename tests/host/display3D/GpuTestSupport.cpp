@@ -8,9 +8,17 @@
 
 #include "com/gpu/utils/MiniAssembler.h"
 #include "host/display/PngWriter.h"
+#include "host/display3D/EglPlatform.h"
 #include "host/display3D/GlDevice.h"
 #include "host/display3D/NullDevice.h"
 #include "host/utils/ByteArray.h"
+
+// The software GL driver's worker threads live until exit, and the leak checker crashes while
+// stopping them; processes that opened the EGL display skip the exit-time leak check (every
+// test runs in its own process, so the others keep it).
+extern "C" int __lsan_is_turned_off() {
+    return host::display3D::EglPlatform::displayOpened() ? 1 : 0;
+}
 
 namespace gputest {
 
