@@ -79,6 +79,24 @@ private:
     T* p_ = nullptr;
 };
 
+// Holds an object for the rest of a scope in which it may lose its last owner (a listener or a list
+// removal dropping the Ref that kept it). An object that no Ref owns (one on the stack) is left alone.
+class KeepAlive {
+public:
+    explicit KeepAlive(const Object* object) noexcept
+        : object_(object && object->refCount() > 0 ? object : nullptr) {
+        if (object_) object_->retain();
+    }
+    ~KeepAlive() {
+        if (object_) object_->release();
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    const Object* object_;
+};
+
 template <class T, class... Args>
 Ref<T> make(Args&&... args) {
     return Ref<T>(new T(std::forward<Args>(args)...));

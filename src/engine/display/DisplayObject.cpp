@@ -25,23 +25,7 @@ constexpr std::string_view kEnterFrame = "enterFrame";
 constexpr std::string_view kAddedToStage = "addedToStage";
 constexpr std::string_view kRemovedFromStage = "removedFromStage";
 
-// Holds the object for the rest of a scope in which it may lose its last owner (a listener or a
-// list removal dropping the Ref that kept it). An object no Ref owns is left alone.
-class KeepAlive {
-public:
-    explicit KeepAlive(const lang::Object* object) noexcept
-        : mObject(object && object->refCount() > 0 ? object : nullptr) {
-        if (mObject) mObject->retain();
-    }
-    ~KeepAlive() {
-        if (mObject) mObject->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    const lang::Object* mObject;
-};
+using lang::KeepAlive;
 
 }  // namespace
 

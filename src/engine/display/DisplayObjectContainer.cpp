@@ -25,23 +25,7 @@ namespace {
                            1125);
 }
 
-// Keeps the object alive to the end of the scope (see DisplayObject.cpp); an object that no Ref
-// owns is left alone.
-class KeepAlive {
-public:
-    explicit KeepAlive(const lang::Object* object) noexcept
-        : mObject(object && object->refCount() > 0 ? object : nullptr) {
-        if (mObject) mObject->retain();
-    }
-    ~KeepAlive() {
-        if (mObject) mObject->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    const lang::Object* mObject;
-};
+using lang::KeepAlive;
 
 // Cuts a receiver stack back to its length at the start of a broadcast, also when a listener
 // throws (the receivers are Refs and must not linger).

@@ -43,22 +43,7 @@ private:
     std::size_t mStart;
 };
 
-// Keeps the processor alive while it works: a listener may replace and drop it.
-class KeepAlive {
-public:
-    explicit KeepAlive(const lang::Object* object) noexcept
-        : mObject(object && object->refCount() > 0 ? object : nullptr) {
-        if (mObject) mObject->retain();
-    }
-    ~KeepAlive() {
-        if (mObject) mObject->release();
-    }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    const lang::Object* mObject;
-};
+using lang::KeepAlive;
 
 constexpr const char* kKeyDown = "keyDown";
 constexpr const char* kKeyUp = "keyUp";
