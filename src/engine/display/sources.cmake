@@ -4,3 +4,4 @@ target_sources(km2_engine PRIVATE
   ${KM2_PKG_DIR}/Sprite.cpp
   ${KM2_PKG_DIR}/Stage.cpp
 )
+target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/BlendMode.cpp)

@@ -12,3 +12,4 @@ target_sources(km2_engine PRIVATE
   ${KM2_PKG_DIR}/formatString.cpp
   ${KM2_PKG_DIR}/getNextPowerOfTwo.cpp
 )
+target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/VertexData.cpp)
