@@ -1,0 +1,126 @@
+#pragma once
+// A GPU for engine tests without pixels: a device that records what reaches it, a Stage3D that
+// makes contexts on such devices through the headless runtime, and a stand-in engine instance
+// that takes up every new context as the engine does (stores it, configures the back buffer and
+// announces it with "context3DCreate" on itself).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineContext.h"
+#include "host/HeadlessRuntime.h"
+#include "host/display/Stage3D.h"
+#include "host/display3D/Context3D.h"
+#include "host/display3D/Device.h"
+
+namespace km2test {
+
+class RecordingDevice final : public host::display3D::Device {
+public:
+    struct Upload {
+        Handle texture;
+        int level;
+        int width;
+        int height;
+        std::vector<std::uint32_t> pixels;  // width x height, premultiplied ARGB
+    };
+    struct CompressedUpload {
+        Handle texture;
+        int level;
+        int width;
+        int height;
+        std::size_t size;
+    };
+    struct Clear {
+        Handle target;
+        float red, green, blue, alpha;
+    };
+    struct Scissor {
+        bool enabled;
+        int x, y, width, height;
+    };
+
+    std::string driverInfo() const override { return "Recording Device=headless"; }
+    void configureBackBuffer(int, int, int, bool) override {}
+    void clear(float r, float g, float b, float a, float, std::uint32_t, std::uint32_t) override {
+        clears.push_back({renderTarget, r, g, b, a});
+    }
+    void present(double, double) override {}
+    void readBackBuffer(std::uint32_t* pixels, int width, int height) override;
+    Handle createProgram(const host::display3D::AgalProgram&, const host::display3D::AgalProgram&) override {
+        return next();
+    }
+    void destroyProgram(Handle) override {}
+    Handle createVertexBuffer(int, int, bool) override { return next(); }
+    void uploadVertices(Handle, int, int, const void*) override {}
+    Handle createIndexBuffer(int, bool) override { return next(); }
+    void uploadIndices(Handle, int, int, const std::uint16_t*) override {}
+    void destroyBuffer(Handle) override {}
+    Handle createTexture(int, int, host::display3D::TextureFormat, int, bool) override { return next(); }
+    void uploadTexture(Handle texture, int level, int width, int height, const std::uint32_t* pixels,
+                       int rowPixels) override;
+    void uploadCompressedTexture(Handle texture, int level, int width, int height, const std::uint8_t*,
+                                 std::size_t size) override {
+        compressedUploads.push_back({texture, level, width, height, size});
+    }
+    void setTextureMaxLevel(Handle, int) override {}
+    void destroyTexture(Handle texture) override { destroyedTextures.push_back(texture); }
+    void setRenderTarget(Handle texture, bool) override { renderTarget = texture; }
+    void setBlendFactors(host::display3D::BlendFactor, host::display3D::BlendFactor) override {}
+    void setDepthTest(bool, host::display3D::CompareMode) override {}
+    void setCulling(host::display3D::TriangleFace) override {}
+    void setScissor(bool enabled, int x, int y, int width, int height) override {
+        scissors.push_back({enabled, x, y, width, height});
+    }
+    void setProgram(Handle) override {}
+    void setVertexBuffer(int, Handle, int, int, host::display3D::VertexFormat) override {}
+    void setTexture(int, Handle) override {}
+    void drawTriangles(Handle, int, int, const float*, std::uint64_t, const float*, std::uint64_t) override {}
+
+    // The uploads of one texture, in order.
+    std::vector<const Upload*> uploadsOf(Handle texture) const;
+
+    std::vector<Upload> uploads;
+    std::vector<CompressedUpload> compressedUploads;
+    std::vector<Clear> clears;
+    std::vector<Scissor> scissors;
+    std::vector<Handle> destroyedTextures;
+    Handle renderTarget = 0;
+
+private:
+    Handle next() noexcept { return ++last_; }
+    Handle last_ = 0;
+};
+
+// ATF data as the engine reads its header and the GPU layer its body: per level a little-endian
+// u32 length and the level (BGRA pixels, DXT1 or DXT5 blocks by the format byte). `levels`
+// levels are written (the header's count unless given); `mipInfo` is byte 5 of a new header.
+std::vector<std::uint8_t> makeAtf(bool newHeader, std::uint8_t formatByte, std::uint8_t log2Width,
+                                  std::uint8_t log2Height, std::uint8_t count, std::uint8_t mipInfo = 0,
+                                  int levels = -1);
+
+class GpuTestEngine {
+public:
+    // A context for `profile` with an 800 x 600 back buffer, current engine instance included.
+    explicit GpuTestEngine(const std::string& profile = "baseline");
+    ~GpuTestEngine();
+
+    host::display3D::Context3D& context() const { return *engine->context(); }
+    // The device of the present context.
+    RecordingDevice& device() const { return *devices.back(); }
+
+    // The device goes away; the runtime makes a new context, which the engine takes up.
+    void loseAndRestoreDevice();
+
+    std::unique_ptr<host::HeadlessRuntime> runtime;
+    lang::Ref<host::display::Stage3D> stage3D;
+    lang::Ref<engine::core::EngineContext> engine;
+    // Every device made, the present one last (owned by their contexts).
+    std::vector<RecordingDevice*> devices;
+    // How often the engine announced a context.
+    int contextsAnnounced = 0;
+};
+
+}  // namespace km2test
