@@ -7,6 +7,7 @@
 #include "engine/errors/MissingContextError.h"
 #include "engine/events/Event.h"
 #include "engine/utils/Color.h"
+#include "host/display/Bitmap.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/RectangleTexture.h"
@@ -111,6 +112,8 @@ void ConcreteTexture::uploadBitmapData(const BitmapData& data) {
     if (enlarged) enlarged->dispose();
     mDataUploaded = true;
 }
+
+void ConcreteTexture::uploadBitmap(const host::display::Bitmap& bitmap) { uploadBitmapData(*bitmap.bitmapData()); }
 
 void ConcreteTexture::uploadAtfData(const host::utils::ByteArray& data, std::int32_t offset) {
     uploadAtf(data, offset, false, nullptr);

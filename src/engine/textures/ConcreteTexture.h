@@ -16,6 +16,9 @@
 #include "host/display3D/TextureBase.h"
 #include "lang/Function.h"
 
+namespace host::display {
+class Bitmap;
+}
 namespace host::events {
 class Event;
 }
@@ -50,6 +53,8 @@ public:
     // Uploads the pixels as level 0 (a bitmap of another size is copied into a transparent one
     // of the texture's size first, never scaled) and, when mip-mapped, the halved levels below.
     void uploadBitmapData(const host::display::BitmapData& data);
+    // uploadBitmapData with the bitmap's bitmap data.
+    void uploadBitmap(const host::display::Bitmap& bitmap);
     // ATF data from `offset`: synchronously, in the background (`async` true), or in the
     // background with a callback that gets the texture (one parameter) or nothing. Throws Error
     // "This texture type does not support ATF data" on a rectangle texture.

@@ -15,6 +15,7 @@
 #include "engine/textures/TextureOptions.h"
 #include "engine/utils/Color.h"
 #include "engine/utils/getNextPowerOfTwo.h"
+#include "host/display/Bitmap.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/utils/ByteArray.h"
@@ -124,6 +125,12 @@ lang::Ref<Texture> Texture::fromBitmapData(const lang::Ref<BitmapData>& data, bo
     return texture;
 }
 
+lang::Ref<Texture> Texture::fromBitmap(const lang::Ref<host::display::Bitmap>& bitmap, bool generateMipMaps,
+                                       bool optimizeForRenderToTexture, double scale, const std::string& format,
+                                       bool repeat) {
+    return fromBitmapData(bitmap->bitmapData(), generateMipMaps, optimizeForRenderToTexture, scale, format, repeat);
+}
+
 lang::Ref<Texture> Texture::fromAtfData(const lang::Ref<ByteArray>& data, double scale, bool useMipMaps,
                                         const lang::Function& async, bool repeat) {
     Context3D& context = requireContext();
@@ -155,10 +162,19 @@ lang::Ref<Texture> Texture::fromAtfData(const lang::Ref<ByteArray>& data, double
 lang::Ref<Texture> Texture::fromEmbeddedAsset(const AssetFactory& assetClass, bool mipMapping,
                                               bool optimizeForRenderToTexture, double scale,
                                               const std::string& format, bool repeat) {
-    (void)optimizeForRenderToTexture;
-    (void)format;
     if (!assetClass) lang::throwNullReference();
     lang::Ref<lang::Object> asset = assetClass();
+    if (const lang::Ref<host::display::Bitmap> bitmap = lang::as<host::display::Bitmap>(asset)) {
+        const lang::Ref<Texture> texture =
+            fromBitmap(bitmap, mipMapping, optimizeForRenderToTexture, scale, format, repeat);
+        ConcreteTexture* root = texture->root();
+        root->setOnRestore(lang::Function([root, assetClass] {
+            const lang::Ref<host::display::Bitmap> fresh = lang::as<host::display::Bitmap>(assetClass());
+            if (!fresh) lang::throwNullReference();
+            root->uploadBitmap(*fresh);
+        }));
+        return texture;
+    }
     if (const lang::Ref<ByteArray> bytes = lang::as<ByteArray>(asset)) {
         const lang::Ref<Texture> texture = fromAtfData(bytes, scale, mipMapping, nullptr, repeat);
         ConcreteTexture* root = texture->root();
@@ -176,7 +192,11 @@ lang::Ref<Texture> Texture::fromData(const lang::Ref<lang::Object>& data, const 
     const TextureOptions defaults(1.0, false, "bgra", false);
     const TextureOptions& o = options ? *options : defaults;
     lang::Object& object = *data;
-    if (const lang::Ref<BitmapData> bitmap = lang::as<BitmapData>(data)) {
+    lang::Ref<lang::Object> source = data;
+    if (const lang::Ref<host::display::Bitmap> bitmap = lang::as<host::display::Bitmap>(data)) {
+        source = bitmap->bitmapData();
+    }
+    if (const lang::Ref<BitmapData> bitmap = lang::as<BitmapData>(source)) {
         return fromBitmapData(bitmap, o.mipMapping(), o.optimizeForRenderToTexture(), o.scale(), o.format(),
                               o.repeat());
     }

@@ -20,6 +20,7 @@
 #include "lang/Object.h"
 
 namespace host::display {
+class Bitmap;
 class BitmapData;
 }
 namespace host::display3D {
@@ -39,7 +40,8 @@ class TextureOptions;
 
 class Texture : public lang::Object {
 public:
-    // An embedded asset: makes a fresh instance (a ByteArray of ATF data) on every call.
+    // An embedded asset: makes a fresh instance (a Bitmap, or a ByteArray of ATF data) on every
+    // call.
     using AssetFactory = std::function<lang::Ref<lang::Object>()>;
 
     Texture() = default;
@@ -91,6 +93,10 @@ public:
                                              bool generateMipMaps = true, bool optimizeForRenderToTexture = false,
                                              double scale = 1, const std::string& format = "bgra",
                                              bool repeat = false);
+    // fromBitmapData with the bitmap's bitmap data (a null bitmap is the null-reference error).
+    static lang::Ref<Texture> fromBitmap(const lang::Ref<host::display::Bitmap>& bitmap, bool generateMipMaps = true,
+                                         bool optimizeForRenderToTexture = false, double scale = 1,
+                                         const std::string& format = "bgra", bool repeat = false);
     // A texture filled from ATF data at the array's position; with a callback the upload runs in
     // the background and the callback gets the texture (one parameter) or nothing when it is
     // done. A restore uploads the same bytes again from the same offset, synchronously. Sizes
@@ -98,12 +104,12 @@ public:
     static lang::Ref<Texture> fromAtfData(const lang::Ref<host::utils::ByteArray>& data, double scale = 1,
                                           bool useMipMaps = true, const lang::Function& async = nullptr,
                                           bool repeat = false);
-    // Makes one instance of the asset (a ByteArray of ATF data) and a texture of it; a restore
-    // makes the asset anew. Another kind of asset: ArgumentError "Invalid asset type: " + class.
+    // Makes one instance of the asset (a Bitmap or a ByteArray of ATF data) and a texture of it;
+    // a restore makes the asset anew. Another kind: ArgumentError "Invalid asset type: " + class.
     static lang::Ref<Texture> fromEmbeddedAsset(const AssetFactory& assetClass, bool mipMapping = true,
                                                 bool optimizeForRenderToTexture = false, double scale = 1,
                                                 const std::string& format = "bgra", bool repeat = false);
-    // By the kind of data: bitmap data or a byte array of ATF data, with the options' settings
+    // By the kind of data: a bitmap, bitmap data or a byte array of ATF data, with the options' settings
     // (scale 1, no mipmaps, "bgra", no repeat when null). Another kind of data: ArgumentError
     // "Unsupported 'data' type: " + class.
     static lang::Ref<Texture> fromData(const lang::Ref<lang::Object>& data, const TextureOptions* options = nullptr);

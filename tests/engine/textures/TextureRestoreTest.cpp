@@ -12,6 +12,7 @@
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
+#include "host/display/Bitmap.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/TextureBase.h"
@@ -78,6 +79,33 @@ TEST(TextureRestore, EveryFactoryRefillsItsTextureOnTheNewContext) {
         EXPECT_TRUE(t->root()->dataUploaded());
         t->dispose();
     }
+}
+
+TEST(TextureRestore, EmbeddedAssetsAreMadeAnewForTheRestore) {
+    GpuTestEngine gpu;
+    int bitmaps = 0;
+    int atfs = 0;
+    Ref<Texture> picture = Texture::fromEmbeddedAsset([&] {
+        ++bitmaps;
+        return Ref<lang::Object>(lang::make<host::display::Bitmap>(lang::make<BitmapData>(4, 4, true, 0xFF00FF00)));
+    });
+    Ref<Texture> compressed = Texture::fromEmbeddedAsset([&] {
+        ++atfs;
+        return Ref<lang::Object>(lang::make<ByteArray>(km2test::makeAtf(false, 4, 2, 2, 3)));
+    });
+    EXPECT_EQ(bitmaps, 1);
+    EXPECT_EQ(atfs, 1);
+
+    gpu.loseAndRestoreDevice();
+    EXPECT_EQ(bitmaps, 2);
+    EXPECT_EQ(atfs, 2);
+    const auto uploads = gpu.device().uploadsOf(picture->base()->handle());
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_EQ(uploads[0]->pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(gpu.device().compressedUploads.size(), 3u);
+    EXPECT_TRUE(onPresentContext(gpu, *compressed));
+    picture->dispose();
+    compressed->dispose();
 }
 
 TEST(TextureRestore, ARestoreThatFillsNothingLeavesTransparentBlack) {

@@ -15,6 +15,7 @@
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureOptions.h"
+#include "host/display/Bitmap.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/TextureBase.h"
@@ -360,6 +361,15 @@ TEST(Texture, FromDataAndEmbeddedAssetsByKind) {
     Ref<Texture> embedded = Texture::fromData(asset);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(embedded->format(), "bgra");
+    Ref<Texture> shown = Texture::fromData(
+        Ref<lang::Object>(lang::make<host::display::Bitmap>(lang::make<BitmapData>(6, 4, true, 0xFFFF0000))));
+    EXPECT_EQ(shown->nativeWidth(), 6);
+    EXPECT_EQ(gpu.device().uploadsOf(shown->base()->handle())[0]->pixels[0], 0xFFFF0000u);
+    Ref<Texture> fromBitmap =
+        Texture::fromBitmap(lang::make<host::display::Bitmap>(lang::make<BitmapData>(8, 8, true, 0)), true, false, 2);
+    EXPECT_EQ(fromBitmap->width(), 4);
+    EXPECT_TRUE(fromBitmap->mipMapping());
+    EXPECT_THROW(Texture::fromBitmap(lang::make<host::display::Bitmap>()), lang::TypeError);
     try {
         Texture::fromEmbeddedAsset([] { return Ref<lang::Object>(lang::make<BitmapData>(2, 2)); });
         ADD_FAILURE();
@@ -369,6 +379,8 @@ TEST(Texture, FromDataAndEmbeddedAssetsByKind) {
     bitmap->dispose();
     atf->dispose();
     embedded->dispose();
+    shown->dispose();
+    fromBitmap->dispose();
 }
 
 TEST(Texture, FromTextureCoversTheWholeTextureWithoutOwningIt) {
