@@ -6,3 +6,10 @@ target_sources(km2_host PRIVATE
   ${KM2_PKG_DIR}/Stage.cpp
   ${KM2_PKG_DIR}/Stage3D.cpp
 )
+# Native display list objects drawn by the overlay renderer.
+target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/Bitmap.cpp
+  ${KM2_PKG_DIR}/Graphics.cpp
+  ${KM2_PKG_DIR}/Shape.cpp
+  ${KM2_PKG_DIR}/Sprite.cpp
+)

@@ -1,0 +1,145 @@
+#pragma once
+// The real-time runtime: an SDL window with an OpenGL 3.3 core context, the real clock, and a
+// loop that paces the native "enterFrame" pulse to the stage's frame rate by itself (swaps do
+// not wait for the display: vsync is off and not relied on).
+//
+// The loop (run, or step by step with runOnce):
+//   - pending SDL events are mapped to the native stage's events, as they arrive;
+//   - when the next frame is due: a frame turn (Runtime::runTurn: completions, due timers, the
+//     "enterFrame" broadcast), then the window's picture is composed and swapped;
+//   - between frames: completions and timers run on turns of their own as soon as they are due,
+//     and the loop sleeps until the next timer or frame, waking early for input.
+// Frames keep a fixed schedule: a frame that starts late does not move the next one (no drift);
+// after a stall of more than a whole frame the schedule restarts from now instead of running
+// the missed frames in a burst.
+//
+// Events mapped (positions in stage pixels; the stage has the drawable's size):
+//   mouse motion / buttons  "mouseMove", "mouseDown"/"mouseUp" (left), "rightMouseDown"/
+//                           "rightMouseUp", "middleMouseDown"/"middleMouseUp"; buttonDown is
+//                           the left button's state; modifier keys from SDL
+//   wheel                   "mouseWheel" at the pointer, delta = notches (positive away from
+//                           the user)
+//   pointer leaves window   "mouseLeave"
+//   fingers                 "touchBegin"/"touchMove"/"touchEnd" with small touch point ids
+//                           (1, 2, ...) and the first finger of a gesture as primary point
+//   keys                    "keyDown"/"keyUp" with the runtime's key codes (host::sdl::KeyMap);
+//                           Escape leaves full screen unless a listener prevents the default
+//   focus gained / lost     Runtime::setActive(true / false)
+//   size changed            Stage::setStageSize (drawable pixels)
+//   quit, window closed     the loop ends
+//
+// GPU: while the runtime lives, new Stage3Ds get GlDevices on the window's context (it installs
+// its device factory as Stage3D's default and puts the previous one back when destroyed). A
+// device's present() hands its back buffer to the window; each frame the window shows the stage
+// colour, the last presented back buffer at its Stage3D position and the native overlay (the
+// stage's display list, host::overlay) on top. A frame in which nothing was presented and the
+// overlay did not change is not swapped again.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "host/Runtime.h"
+#include "host/display/Stage3D.h"
+#include "host/overlay/OverlayLayer.h"
+#include "lang/Object.h"
+
+union SDL_Event;
+
+namespace host {
+
+namespace display {
+class BitmapData;
+}
+namespace sdl {
+class Window;
+}
+
+class SdlRuntime : public Runtime {
+public:
+    struct Options {
+        int width = 1024;
+        int height = 768;
+        bool fullscreen = false;
+        std::string title = "Kelpmoor 2";
+    };
+
+    // Whether a display server is there to open windows on: SDL_VIDEODRIVER names a driver, or
+    // DISPLAY or WAYLAND_DISPLAY is set. (SDL would otherwise fall back to its invisible
+    // offscreen driver.) False with the reason in `why`.
+    static bool displayAvailable(std::string* why = nullptr);
+
+    // Opens the window; null with the reason in `error` when there is no display, SDL video
+    // cannot start, or the window or its OpenGL 3.3 core context cannot be made.
+    static std::unique_ptr<SdlRuntime> create(const Options& options, std::string* error = nullptr);
+    ~SdlRuntime() override;
+
+    // Milliseconds since the runtime was created (monotonic).
+    double now() const override;
+
+    // Runs the loop until quit; returns 0.
+    int run();
+    // Runs until `frames` more frames have run (or quit); returns the frames run.
+    std::int64_t runFrames(std::int64_t frames);
+    // One pass of the loop: pump events, then a frame turn, a timer/completion turn, or a wait of
+    // at most `maxWaitMs` for the next due one.
+    void runOnce(double maxWaitMs = 1000.0);
+    void quit() noexcept { quit_ = true; }
+    bool quitRequested() const noexcept { return quit_; }
+    std::int64_t frameCount() const noexcept { return frames_; }
+    // Frames composed and swapped so far.
+    std::int64_t swapCount() const noexcept { return swaps_; }
+    // The frame after the one due at `deadline`, `period` ms later, seen at time `now` (after
+    // that frame ran): on the fixed schedule, unless the loop is more than a whole period behind
+    // it, then due at once and the schedule restarts from there.
+    static double nextFrameDeadline(double deadline, double now, double period);
+
+    // Takes every queued SDL event and maps it.
+    void pumpEvents();
+    // Maps one SDL event to the native stage's events (also for events a test made up).
+    void handleEvent(const SDL_Event& event);
+
+    // Stage3D device factory: a GlDevice on the window's context.
+    display::Stage3D::DeviceFactory deviceFactory();
+    // The window's picture as it is composed now (stage colour, presented back buffers, overlay),
+    // read back from the window's back buffer, drawable-sized and opaque.
+    lang::Ref<display::BitmapData> screenshot();
+    sdl::Window& window() const noexcept { return *window_; }
+    bool fullscreen() const noexcept;
+    void setFullscreen(bool fullscreen);
+
+private:
+    explicit SdlRuntime(std::shared_ptr<sdl::Window> window);
+
+    void frame();
+    void compose(bool force);
+    void updateStageSize();
+    void waitUntil(double deadlineMs);
+    void sendMouse(const char* type, std::int32_t windowX, std::int32_t windowY, std::int32_t delta = 0);
+    double pointsToPixelsX() const;
+    double pointsToPixelsY() const;
+    std::int32_t touchPointId(std::int64_t fingerId, bool begin, bool& primary);
+
+    std::shared_ptr<sdl::Window> window_;
+    std::chrono::steady_clock::time_point start_;
+    display::Stage3D::DeviceFactory previousDefaultFactory_;
+    overlay::OverlayLayer overlay_;
+    double nextFrame_ = 0.0;
+    bool quit_ = false;
+    bool leftDown_ = false;
+    bool needsCompose_ = true;
+    std::uint32_t composedColor_ = 0;
+    std::uint64_t presentsSeen_ = 0;
+    std::int64_t frames_ = 0;
+    std::int64_t swaps_ = 0;
+    std::string cursor_;
+    std::string displayState_;
+    std::unordered_map<std::int64_t, std::int32_t> fingers_;  // SDL finger id -> touch point id
+    std::int64_t primaryFinger_ = -1;
+    bool hasPrimaryFinger_ = false;
+    std::int32_t nextTouchId_ = 1;
+};
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+// A display object that shows vector drawing (graphics) and has no children.
+
+#include "host/display/DisplayObject.h"
+#include "host/display/Graphics.h"
+
+namespace host::display {
+
+class Shape : public DisplayObject {
+public:
+    Shape();
+    ~Shape() override;
+
+    Graphics& graphics() const noexcept { return *graphics_; }
+
+private:
+    lang::Ref<Graphics> graphics_;
+};
+
+}  // namespace host::display

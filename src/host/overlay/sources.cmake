@@ -1,0 +1,5 @@
+target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/Canvas.cpp
+  ${KM2_PKG_DIR}/OverlayLayer.cpp
+  ${KM2_PKG_DIR}/OverlayRenderer.cpp
+)
