@@ -1,15 +1,23 @@
 // Textured quads per frame through Context3D (the engine's quad-batch sequence) against the same
 // quads through raw GL calls on a second context of the same driver. Each frame: clear, upload
 // the vertex data (converted from the engine's doubles to floats in both paths), set state,
-// draw, finish. "ratio" in the report is Context3D time / raw GL time of the same size, measured
-// in the same run (Context3D/... rows set it for the raw rows that ran before them).
+// draw, finish.
 //
-// Sizes: 2,000 and 10,000 quads in one draw, and 10,000 quads in 100 draws that switch between
-// two textures (the per-draw overhead).
+// Sizes: 2,000 and 10,000 quads, each in one draw and in 100 draws that switch between two
+// textures (the per-draw overhead). Each Context3D row runs right after the raw row of the same
+// size, and reports against it:
+//   ratio     wall time per frame, Context3D / raw GL (includes the renderer's threads);
+//   cpuRatio  main-thread CPU time per frame, Context3D / raw GL;
+//   faults    page faults of the main thread per frame (memory the driver had to fault in).
+// Both scenes are built before anything is measured, so neither runs on a heap the other left
+// in a different state.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -69,9 +77,41 @@ host::geom::Matrix3D ortho() {
     return m;
 }
 
-std::map<std::string, double>& rawTimes() {
-    static std::map<std::string, double> times;
-    return times;
+struct FrameCost {
+    double wall = 0;    // seconds per frame
+    double cpu = 0;     // main-thread CPU seconds per frame
+    double faults = 0;  // main-thread page faults per frame
+};
+
+std::map<std::string, FrameCost>& rawCosts() {
+    static std::map<std::string, FrameCost> costs;
+    return costs;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double threadFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
+
+// Runs `frame` for the benchmark's iterations and returns the cost of one frame.
+template <typename Frame>
+FrameCost measure(benchmark::State& state, Frame&& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu0 = threadCpuSeconds(), faults0 = threadFaults();
+    for (auto _ : state) frame();
+    const double n = static_cast<double>(state.iterations());
+    FrameCost c;
+    c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    c.cpu = (threadCpuSeconds() - cpu0) / n;
+    c.faults = (threadFaults() - faults0) / n;
+    return c;
 }
 
 // --- Context3D path -----------------------------------------------------------------------
@@ -232,58 +272,75 @@ struct RawScene {
     }
 };
 
-LayerScene* layer() {
-    static LayerScene* scene = [] {
-        auto* s = new LayerScene();
-        return s->init() ? s : nullptr;
+struct Scenes {
+    LayerScene* layer = nullptr;
+    RawScene* raw = nullptr;
+};
+
+const Scenes& scenes() {
+    static const Scenes built = [] {
+        Scenes s;
+        s.raw = new RawScene();
+        if (!s.raw->init()) s.raw = nullptr;
+        s.layer = new LayerScene();
+        if (!s.layer->init()) s.layer = nullptr;
+        return s;
     }();
-    return scene;
+    return built;
 }
 
-RawScene* raw() {
-    static RawScene* scene = [] {
-        auto* s = new RawScene();
-        return s->init() ? s : nullptr;
-    }();
-    return scene;
+std::string sizeKey(benchmark::State& state) {
+    return std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
 }
 
 void BM_RawGl(benchmark::State& state) {
-    RawScene* s = raw();
-    if (!s) {
+    RawScene* s = scenes().raw;
+    if (!s || !scenes().layer) {
         state.SkipWithError("no EGL/OpenGL 3.3 context");
         return;
     }
     s->device->makeCurrent();
     const int quads = static_cast<int>(state.range(0)), draws = static_cast<int>(state.range(1));
     const auto data = makeQuads(quads);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) s->frame(data, quads, draws);
-    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                            static_cast<double>(state.iterations());
-    rawTimes()[std::to_string(quads) + "/" + std::to_string(draws)] = perFrame;
+    const FrameCost cost = measure(state, [&] { s->frame(data, quads, draws); });
+    rawCosts()[sizeKey(state)] = cost;
     state.counters["quads"] = quads;
+    state.counters["faults"] = cost.faults;
 }
 
 void BM_Context3D(benchmark::State& state) {
-    LayerScene* s = layer();
-    if (!s) {
+    LayerScene* s = scenes().layer;
+    if (!s || !scenes().raw) {
         state.SkipWithError("no EGL/OpenGL 3.3 context");
         return;
     }
     s->device->makeCurrent();
     const int quads = static_cast<int>(state.range(0)), draws = static_cast<int>(state.range(1));
     const auto data = makeQuads(quads);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) s->frame(data, quads, draws);
-    const double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                            static_cast<double>(state.iterations());
+    const FrameCost cost = measure(state, [&] { s->frame(data, quads, draws); });
     state.counters["quads"] = quads;
-    const auto found = rawTimes().find(std::to_string(quads) + "/" + std::to_string(draws));
-    if (found != rawTimes().end()) state.counters["ratio"] = perFrame / found->second;
+    state.counters["faults"] = cost.faults;
+    const auto found = rawCosts().find(sizeKey(state));
+    if (found != rawCosts().end()) {
+        state.counters["ratio"] = cost.wall / found->second.wall;
+        state.counters["cpuRatio"] = cost.cpu / found->second.cpu;
+    }
 }
 
-}  // namespace
+// Raw and Context3D rows of one size run back to back, so load on the machine drifts less
+// between the two sides of a ratio.
+const bool registered = [] {
+    for (const auto& [quads, draws] : {std::pair{2000, 1}, {2000, 100}, {10000, 1}, {10000, 100}}) {
+        benchmark::RegisterBenchmark("BM_RawGl", BM_RawGl)
+            ->Args({quads, draws})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_Context3D", BM_Context3D)
+            ->Args({quads, draws})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
-BENCHMARK(BM_RawGl)->Args({2000, 1})->Args({10000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Context3D)->Args({2000, 1})->Args({10000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace

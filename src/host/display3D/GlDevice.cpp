@@ -1,7 +1,12 @@
 #include "host/display3D/GlDevice.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/display3D/AgalProgram.h"
 #include "host/display3D/AgalTranslator.h"
@@ -56,6 +61,25 @@ GLenum compareFunc(CompareMode m) {
     return GL_ALWAYS;
 }
 
+// A software renderer (llvmpipe) takes its binning memory and per-draw vertex scratch from malloc
+// and frees it again at the end of every frame: a few megabytes a frame, more with more draws.
+// glibc derives the point at which free() hands the top of the heap back to the kernel from the
+// largest block the process happened to free before, so depending on that history it can sit
+// below this churn. Then every frame gives those pages back and the next draws fault them in
+// again, ~10 page faults per draw, each one costly with the renderer's threads sharing the
+// address space: 0.2-0.5 ms of main-thread time per draw. A fixed policy keeps the churn in the
+// heap: blocks below 4 MiB (buffer storage, scene blocks) come from it, and its top is given back
+// only when more than 64 MiB are free there, well above what a frame of the renderer holds.
+void keepRendererMemoryInHeap() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+#endif
+}
+
 void* loadProc(const char* name, void* user) {
     return static_cast<GlPlatform*>(user)->getProcAddress(name);
 }
@@ -86,6 +110,7 @@ std::unique_ptr<GlDevice> GlDevice::createHeadless(std::string* error) {
 }
 
 bool GlDevice::init(std::unique_ptr<GlPlatform> platform, std::string* error) {
+    keepRendererMemoryInHeap();
     platform_ = std::move(platform);
     platform_->makeCurrent();
     gCurrent = this;

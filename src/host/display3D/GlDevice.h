@@ -5,7 +5,8 @@
 // attribute slots that changed are re-specified; sampler state comes from each program's
 // sampler tokens through cached sampler objects; every target (back buffer included) is a
 // framebuffer object stored top row first. DXT data is uploaded as S3TC when the driver has it
-// and decoded in software otherwise.
+// and decoded in software otherwise. The first device fixes the C library's heap policy for the
+// process, so that a software renderer's per-frame scratch memory stays mapped (GlDevice.cpp).
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,12 @@
 // Pixel tests on a real OpenGL device (EGL surfaceless): the engine's quad-batch programs,
 // blending, scissor, render-to-texture, matrix constants, compressed textures, mip clamping and
-// a device loss, read back and compared with reference images or known pixel values.
+// a device loss, read back and compared with reference images or known pixel values; and a
+// frame of many draws, which must not make the renderer fault its memory in again every frame.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -387,6 +390,97 @@ TEST(GlPixelTest, MipSamplingIsClampedToUploadedLevels) {
     batch.draw({solid(0, 0, 2, 2, {1, 1, 1, 1})}, prog, tex, 32, 32);
     EXPECT_EQ(readBack(*ctx)->getPixel32(0, 0), 0xFF0000FFu);
     EXPECT_EQ(tex->uploadedLevels(), 3u);
+}
+
+// Whether malloc is the C library's (the address sanitizer brings an allocator with a heap policy
+// of its own).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainMalloc = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainMalloc = false;
+#else
+constexpr bool kPlainMalloc = true;
+#endif
+#else
+constexpr bool kPlainMalloc = true;
+#endif
+
+// Page faults of the calling thread so far.
+long threadFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+// The engine's frame with many batches: one upload, then 100 draws switching between two
+// textures. The software renderer allocates and frees scratch memory for every draw; once the
+// frames are warm, none of it may have to be faulted in again (when the heap gave it back to the
+// kernel at each frame's end, this cost ~10 faults and 0.2-0.5 ms per draw).
+TEST(GlPixelTest, FramesOfManyDrawsReuseTheRendererMemory) {
+    KM2_REQUIRE_GL(ctx);
+    constexpr int kSize = 512, kDraws = 100, kQuadsPerDraw = 20, kQuads = kDraws * kQuadsPerDraw;
+    ctx->configureBackBuffer(kSize, kSize, 0, false);
+    ctx->setDepthTest(false, "always");
+    ctx->setCulling("none");
+    ctx->setBlendFactors("one", "oneMinusSourceAlpha");
+    auto prog = gputest::program(*ctx, kImageVertex, imageFragment("<2d,clamp,linear,mipnone>"));
+    Ref<Texture> textures[2];
+    for (int t = 0; t < 2; ++t) {
+        textures[t] = ctx->createTexture(64, 64, "bgra", false);
+        textures[t]->uploadFromBitmapData(BitmapData(64, 64, true, t ? 0xFF20C040 : 0xFFC02040));
+    }
+    auto vb = ctx->createVertexBuffer(kQuads * 4, 8, "dynamicDraw");
+    auto ib = ctx->createIndexBuffer(kQuads * 6);
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(kQuads); ++q) {
+        for (std::uint32_t k : {0u, 1u, 2u, 1u, 3u, 2u}) idx.push_back(4 * q + k);
+    }
+    ib->uploadFromVector(idx, 0, kQuads * 6);
+    // The quads of draw d lie on one 16 x 16 square of a 10 x 10 grid, 50 pixels apart.
+    std::vector<double> data(static_cast<std::size_t>(kQuads) * 32);
+    for (int q = 0; q < kQuads; ++q) {
+        const int d = q / kQuadsPerDraw;
+        const double x = (d % 10) * 50.0, y = (d / 10) * 50.0;
+        const double xs[4] = {x, x + 16, x, x + 16}, ys[4] = {y, y, y + 16, y + 16};
+        for (int k = 0; k < 4; ++k) {
+            double* v = &data[static_cast<std::size_t>(q * 4 + k) * 8];
+            const double corner[8] = {xs[k], ys[k], 1, 1, 1, 1, double(k & 1), double(k >> 1)};
+            std::copy(corner, corner + 8, v);
+        }
+    }
+    // Reading a pixel back waits for the frame, as showing it in a window would.
+    BitmapData probe(1, 1, true, 0);
+    const auto frame = [&] {
+        ctx->clear(0, 0, 0, 1);
+        vb->uploadFromVector(data, 0, kQuads * 4);
+        for (int d = 0; d < kDraws; ++d) {
+            ctx->setProgram(prog);
+            const double alpha[4] = {1, 1, 1, 1};
+            ctx->setProgramConstantsFromVector("vertex", 0, alpha);
+            ctx->setProgramConstantsFromMatrix("vertex", 1, Batch::ortho(kSize, kSize), true);
+            ctx->setVertexBufferAt(0, vb, 0, "float2");
+            ctx->setVertexBufferAt(1, vb, 2, "float4");
+            ctx->setVertexBufferAt(2, vb, 6, "float2");
+            ctx->setTextureAt(0, textures[d & 1]);
+            ctx->drawTriangles(ib, d * kQuadsPerDraw * 6, kQuadsPerDraw * 2);
+        }
+        ctx->present();
+        ctx->drawToBitmapData(probe);
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    const long before = threadFaults();
+    constexpr int kFrames = 8;
+    for (int i = 0; i < kFrames; ++i) frame();
+    const long perFrame = (threadFaults() - before) / kFrames;
+    if (kPlainMalloc) {
+        EXPECT_LT(perFrame, 64) << "page faults per frame of " << kDraws << " draws";
+    }
+    auto image = readBack(*ctx);
+    // The draws alternate textures: even draws show the red one, odd draws the green one.
+    for (int d : {0, 1, 42, 99}) {
+        EXPECT_EQ(image->getPixel32((d % 10) * 50 + 8, (d / 10) * 50 + 8), d & 1 ? 0xFF20C040u : 0xFFC02040u) << d;
+    }
 }
 
 }  // namespace
