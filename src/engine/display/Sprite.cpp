@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/RenderSupport.h"
+#include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/utils/MatrixUtil.h"
@@ -19,8 +20,17 @@ Sprite::Sprite() = default;
 Sprite::~Sprite() = default;
 
 void Sprite::dispose() {
+    // Unflattened afterwards: no batches and no pending compilation.
     unflatten();
     DisplayObjectContainer::dispose();
+}
+
+void Sprite::disposeFlattenedContents() {
+    if (!mFlattenedContents) return;
+    // Taken out first: a batch's dispose never reaches back into this sprite, but the vector
+    // must not change while it is walked.
+    const std::unique_ptr<std::vector<lang::Ref<QuadBatch>>> contents = std::move(mFlattenedContents);
+    for (const lang::Ref<QuadBatch>& batch : *contents) batch->dispose();
 }
 
 void Sprite::flatten(bool ignoreChildOrder) {
@@ -29,7 +39,10 @@ void Sprite::flatten(bool ignoreChildOrder) {
     broadcastEventWith(events::Event::FLATTEN);
 }
 
-void Sprite::unflatten() { mFlattenRequested = false; }
+void Sprite::unflatten() {
+    mFlattenRequested = false;
+    disposeFlattenedContents();
+}
 
 void Sprite::setClipRect(const Rectangle* value) {
     if (mClipRect && value) {
@@ -92,9 +105,32 @@ void Sprite::render(core::RenderSupport& support, double parentAlpha) {
             return;
         }
     }
-    // A requested flattening is compiled here once quad batches exist; until then the children
-    // are drawn one by one.
-    DisplayObjectContainer::render(support, parentAlpha);
+
+    if (mFlattenedContents || mFlattenRequested) {
+        if (!mFlattenedContents) mFlattenedContents = std::make_unique<std::vector<lang::Ref<QuadBatch>>>();
+        if (mFlattenRequested) {
+            QuadBatch::compile(this, *mFlattenedContents);
+            if (mFlattenOptimized) QuadBatch::optimize(*mFlattenedContents);
+            // The compilation may have drawn through the render state and changed the scissor.
+            support.applyClipRect();
+            mFlattenRequested = false;
+        }
+
+        const double alpha = parentAlpha * mAlpha;
+        const std::size_t numBatches = mFlattenedContents->size();
+        const Matrix mvpMatrix = support.mvpMatrix();
+        support.finishQuadBatch();
+        support.raiseDrawCount(static_cast<std::uint32_t>(numBatches));
+        for (std::size_t i = 0; i < numBatches && mFlattenedContents && i < mFlattenedContents->size(); ++i) {
+            QuadBatch& batch = *(*mFlattenedContents)[i];
+            const std::string& batchMode = batch.blendMode();
+            const std::string& blendMode = batchMode == "auto" ? support.blendMode() : batchMode;
+            batch.renderCustom(mvpMatrix, alpha, &blendMode);
+        }
+    } else {
+        DisplayObjectContainer::render(support, parentAlpha);
+    }
+
     if (mClipRect) support.popClipRect();
 }
 

@@ -6,15 +6,22 @@
 //   changing it changes the clipping.
 // - flatten() requests that the subtree be compiled into quad batches at the next render and
 //   broadcasts "flatten" (only while the dispatching flag is set) so that listeners bring their
-//   contents up to date first; unflatten() drops the request and the compiled batches. Until the
-//   quad batch exists the children are drawn one by one while the request stays pending.
+//   contents up to date first; unflatten() drops the request and the compiled batches. The next
+//   render compiles the subtree into quad batches in the sprite's space (merged regardless of
+//   child order when asked), and from then on draws those batches, one call each, instead of
+//   the children: changes to the children show only after the next flatten().
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/display/DisplayObjectContainer.h"
 #include "host/geom/Rectangle.h"
+#include "lang/Object.h"
 
 namespace engine::display {
+
+class QuadBatch;
 
 class Sprite : public DisplayObjectContainer {
 public:
@@ -26,7 +33,9 @@ public:
     void flatten(bool ignoreChildOrder = false);
     void unflatten();
     // Compiled batches exist or a compilation is requested.
-    bool isFlattened() const noexcept { return mFlattenRequested; }
+    bool isFlattened() const noexcept { return mFlattenedContents || mFlattenRequested; }
+    // The compiled batches, or null (tests).
+    const std::vector<lang::Ref<QuadBatch>>* flattenedContents() const noexcept { return mFlattenedContents.get(); }
 
     // The stored clip rectangle itself, or null.
     host::geom::Rectangle* clipRect() noexcept { return mClipRect ? &*mClipRect : nullptr; }
@@ -45,6 +54,10 @@ public:
     void render(core::RenderSupport& support, double parentAlpha) override;
 
 protected:
+    // Disposes the compiled batches and forgets them.
+    void disposeFlattenedContents();
+
+    std::unique_ptr<std::vector<lang::Ref<QuadBatch>>> mFlattenedContents;
     bool mFlattenRequested = false;
     bool mFlattenOptimized = false;
     std::optional<host::geom::Rectangle> mClipRect;

@@ -5,3 +5,8 @@ target_sources(km2_engine PRIVATE
   ${KM2_PKG_DIR}/Stage.cpp
 )
 target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/BlendMode.cpp)
+target_sources(km2_engine PRIVATE
+  ${KM2_PKG_DIR}/Image.cpp
+  ${KM2_PKG_DIR}/Quad.cpp
+  ${KM2_PKG_DIR}/QuadBatch.cpp
+)

@@ -67,13 +67,16 @@ GpuTestEngine::GpuTestEngine(const std::string& profile)
         devices.push_back(device.get());
         return std::unique_ptr<host::display3D::Device>(std::move(device));
     });
+    engine->setStage3D(stage3D.get());
+    engine->createContextData();
     stage3D->addEventListener(host::events::Event::CONTEXT3D_CREATE, lang::Function([this] {
         engine->setContext(stage3D->context3D());
+        engine->resetPrograms();
         engine->context()->configureBackBuffer(800, 600, 0, false);
         engine->setBackBufferSize(800, 600);
         ++contextsAnnounced;
         engine->dispatchEventWith(engine::events::Event::CONTEXT3D_CREATE, false, lang::Value(engine->context()));
-    }));
+    }), false, 10);
     engine->setProfile(profile);
     engine::core::EngineContext::setCurrent(engine.get());
     stage3D->requestContext3D("auto", profile);

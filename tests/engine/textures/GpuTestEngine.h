@@ -1,8 +1,9 @@
 #pragma once
 // A GPU for engine tests without pixels: a device that records what reaches it, a Stage3D that
 // makes contexts on such devices through the headless runtime, and a stand-in engine instance
-// that takes up every new context as the engine does (stores it, configures the back buffer and
-// announces it with "context3DCreate" on itself).
+// bound to that Stage3D that takes up every new context as the engine does (stores it, empties
+// the program registry, configures the back buffer and announces it with "context3DCreate" on
+// itself).
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,14 @@ public:
         bool enabled;
         int x, y, width, height;
     };
+    // A draw with the state it was made in.
+    struct Draw {
+        Handle program;
+        Handle texture;  // at sampler 0
+        int numTriangles;
+        host::display3D::BlendFactor source;
+        host::display3D::BlendFactor destination;
+    };
 
     std::string driverInfo() const override { return "Recording Device=headless"; }
     void configureBackBuffer(int, int, int, bool) override {}
@@ -50,11 +59,12 @@ public:
     void present(double, double) override {}
     void readBackBuffer(std::uint32_t* pixels, int width, int height) override;
     Handle createProgram(const host::display3D::AgalProgram&, const host::display3D::AgalProgram&) override {
+        ++programsCreated;
         return next();
     }
     void destroyProgram(Handle) override {}
     Handle createVertexBuffer(int, int, bool) override { return next(); }
-    void uploadVertices(Handle, int, int, const void*) override {}
+    void uploadVertices(Handle, int, int count, const void*) override { verticesUploaded += count; }
     Handle createIndexBuffer(int, bool) override { return next(); }
     void uploadIndices(Handle, int, int, const std::uint16_t*) override {}
     void destroyBuffer(Handle) override {}
@@ -68,16 +78,24 @@ public:
     void setTextureMaxLevel(Handle, int) override {}
     void destroyTexture(Handle texture) override { destroyedTextures.push_back(texture); }
     void setRenderTarget(Handle texture, bool) override { renderTarget = texture; }
-    void setBlendFactors(host::display3D::BlendFactor, host::display3D::BlendFactor) override {}
+    void setBlendFactors(host::display3D::BlendFactor s, host::display3D::BlendFactor d) override {
+        blendSource = s;
+        blendDestination = d;
+    }
     void setDepthTest(bool, host::display3D::CompareMode) override {}
     void setCulling(host::display3D::TriangleFace) override {}
     void setScissor(bool enabled, int x, int y, int width, int height) override {
         scissors.push_back({enabled, x, y, width, height});
     }
-    void setProgram(Handle) override {}
+    void setProgram(Handle program) override { currentProgram = program; }
     void setVertexBuffer(int, Handle, int, int, host::display3D::VertexFormat) override {}
-    void setTexture(int, Handle) override {}
-    void drawTriangles(Handle, int, int, const float*, std::uint64_t, const float*, std::uint64_t) override {}
+    void setTexture(int sampler, Handle texture) override {
+        if (sampler == 0) texture0 = texture;
+    }
+    void drawTriangles(Handle, int, int numTriangles, const float*, std::uint64_t, const float*,
+                       std::uint64_t) override {
+        draws.push_back({currentProgram, texture0, numTriangles, blendSource, blendDestination});
+    }
 
     // The uploads of one texture, in order.
     std::vector<const Upload*> uploadsOf(Handle texture) const;
@@ -87,7 +105,14 @@ public:
     std::vector<Clear> clears;
     std::vector<Scissor> scissors;
     std::vector<Handle> destroyedTextures;
+    std::vector<Draw> draws;
     Handle renderTarget = 0;
+    Handle currentProgram = 0;
+    Handle texture0 = 0;
+    host::display3D::BlendFactor blendSource = host::display3D::BlendFactor::One;
+    host::display3D::BlendFactor blendDestination = host::display3D::BlendFactor::Zero;
+    int programsCreated = 0;
+    long verticesUploaded = 0;
 
 private:
     Handle next() noexcept { return ++last_; }
