@@ -11,3 +11,4 @@ target_sources(km2_engine PRIVATE
   ${KM2_PKG_DIR}/TouchPhase.cpp
   ${KM2_PKG_DIR}/TouchProcessor.cpp
 )
+target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/TouchMarker.cpp)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/display/Stage3D.h"
 #include "host/events/KeyboardEvent.h"
 #include "host/events/MouseEvent.h"
 #include "host/events/TouchEvent.h"
@@ -24,6 +25,13 @@ void Stage::setStageSize(std::int32_t width, std::int32_t height) {
     stageWidth_ = width;
     stageHeight_ = height;
     dispatchNativeEvent(lang::make<events::Event>(events::Event::RESIZE));
+}
+
+const std::vector<lang::Ref<Stage3D>>& Stage::stage3Ds() {
+    if (stage3Ds_.empty()) {
+        for (int i = 0; i < 4; ++i) stage3Ds_.push_back(lang::make<Stage3D>());
+    }
+    return stage3Ds_;
 }
 
 void Stage::sendMouseEvent(const std::string& type, double stageX, double stageY, bool buttonDown, std::int32_t delta,

@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/display/DisplayObjectContainer.h"
 
 namespace host::display {
+
+class Stage3D;
 
 class Stage : public DisplayObjectContainer {
 public:
@@ -45,6 +48,10 @@ public:
         mouseY_ = y;
     }
 
+    // The GPU surfaces of the stage, drawn beneath the native display list. Made on first use
+    // (four of them, as the runtime offers), so that they take the device factory in force then.
+    const std::vector<lang::Ref<Stage3D>>& stage3Ds();
+
     // ---- input from the back end ----
     // A mouse event ("mouseDown", "mouseUp", "mouseMove", "mouseOver", "mouseWheel", ...) at a
     // stage position; moves the pointer there first. Bubbling, not cancelable.
@@ -72,6 +79,7 @@ private:
     double contentsScaleFactor_ = 1.0;
     double mouseX_ = 0.0;
     double mouseY_ = 0.0;
+    std::vector<lang::Ref<Stage3D>> stage3Ds_;
 };
 
 }  // namespace host::display

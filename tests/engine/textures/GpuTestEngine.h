@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EngineContext.h"
@@ -52,11 +53,11 @@ public:
     };
 
     std::string driverInfo() const override { return "Recording Device=headless"; }
-    void configureBackBuffer(int, int, int, bool) override {}
+    void configureBackBuffer(int width, int height, int, bool) override { backBuffers.emplace_back(width, height); }
     void clear(float r, float g, float b, float a, float, std::uint32_t, std::uint32_t) override {
         clears.push_back({renderTarget, r, g, b, a});
     }
-    void present(double, double) override {}
+    void present(double, double) override { ++presents; }
     void readBackBuffer(std::uint32_t* pixels, int width, int height) override;
     Handle createProgram(const host::display3D::AgalProgram&, const host::display3D::AgalProgram&) override {
         ++programsCreated;
@@ -111,6 +112,8 @@ public:
     Handle texture0 = 0;
     host::display3D::BlendFactor blendSource = host::display3D::BlendFactor::One;
     host::display3D::BlendFactor blendDestination = host::display3D::BlendFactor::Zero;
+    std::vector<std::pair<int, int>> backBuffers;
+    int presents = 0;
     int programsCreated = 0;
     long verticesUploaded = 0;
 

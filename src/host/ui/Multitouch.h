@@ -1,0 +1,38 @@
+#pragma once
+// The runtime's multitouch settings: how the device's touch input reaches the application
+// ("touchPoint": single touch events per finger; "gesture": gesture events; "none": the
+// primary contact as mouse events only), and what the device supports. The back end sets the
+// support values; the application chooses the input mode.
+
+#include <cstdint>
+#include <string>
+
+namespace host::ui {
+
+class Multitouch {
+public:
+    static constexpr const char* NONE = "none";
+    static constexpr const char* TOUCH_POINT = "touchPoint";
+    static constexpr const char* GESTURE = "gesture";
+
+    Multitouch() = delete;
+
+    // "gesture" at start. Any other name than the three above is the runtime's ArgumentError.
+    static const std::string& inputMode() noexcept { return sInputMode; }
+    static void setInputMode(const std::string& mode);
+
+    static bool supportsTouchEvents() noexcept { return sSupportsTouchEvents; }
+    static void setSupportsTouchEvents(bool value) noexcept { sSupportsTouchEvents = value; }
+    static std::int32_t maxTouchPoints() noexcept { return sMaxTouchPoints; }
+    static void setMaxTouchPoints(std::int32_t value) noexcept { sMaxTouchPoints = value; }
+
+    // Back to the start state (tests).
+    static void reset();
+
+private:
+    static inline std::string sInputMode = GESTURE;
+    static inline bool sSupportsTouchEvents = true;
+    static inline std::int32_t sMaxTouchPoints = 10;
+};
+
+}  // namespace host::ui

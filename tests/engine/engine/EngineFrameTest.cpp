@@ -1,0 +1,381 @@
+// The engine's frame loop: time steps, the update guard and the fatal-error box, rendering
+// without a context, viewports and back buffers, input mapping, keys, resizes and dispose.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/animation/IAnimatable.h"
+#include "engine/animation/Juggler.h"
+#include "engine/core/RenderSupport.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Stage.h"
+#include "engine/events/EnterFrameEvent.h"
+#include "engine/events/KeyboardEvent.h"
+#include "engine/events/ResizeEvent.h"
+#include "engine/events/Touch.h"
+#include "engine/events/TouchEvent.h"
+#include "engine/events/TouchProcessor.h"
+#include "host/display/Sprite.h"
+#include "host/text/TextField.h"
+#include "host/ui/Mouse.h"
+#include "host/ui/Multitouch.h"
+#include "lang/Error.h"
+#include "lang/Function.h"
+
+namespace {
+
+using engine::core::Engine;
+using engine::display::Quad;
+using host::geom::Rectangle;
+using km2test::EngineTest;
+using lang::Ref;
+
+// An animatable that records the steps the juggler gives it.
+class Clock : public lang::Object, public engine::animation::IAnimatable {
+public:
+    void advanceTime(double time) override { steps.push_back(time); }
+    std::vector<double> steps;
+};
+
+// The red box of the fatal-error display, or null.
+host::text::TextField* errorBox(Engine& engine) {
+    host::display::Sprite* overlay = engine.nativeOverlay();
+    if (!overlay->parent() || overlay->numChildren() == 0) return nullptr;
+    return dynamic_cast<host::text::TextField*>(overlay->getChildAt(overlay->numChildren() - 1).get());
+}
+
+TEST_F(EngineTest, AFrameAfterALongPauseAdvancesEverythingByOneSecond) {
+    engine = makeEngine();
+    settle(*engine);
+    engine->start();
+    std::vector<double> enterFrames;
+    Ref<Quad> listener = lang::make<Quad>(10, 10);
+    engine->stage()->addChild(listener);
+    listener->addEventListener("enterFrame", lang::Function([&enterFrames](engine::events::EnterFrameEvent* e) {
+                                   enterFrames.push_back(e->passedTime());
+                               }));
+    Ref<Clock> clock = lang::make<Clock>();
+    engine->juggler()->add(clock);
+
+    frame(5000);
+    ASSERT_EQ(enterFrames.size(), 1u);
+    EXPECT_EQ(enterFrames[0], 1.0);
+    ASSERT_EQ(clock->steps.size(), 1u);
+    EXPECT_EQ(clock->steps[0], 1.0);
+
+    frame(250);
+    EXPECT_NEAR(enterFrames.back(), 0.25, 1e-9);
+    EXPECT_NEAR(clock->steps.back(), 0.25, 1e-9);
+    EXPECT_EQ(device().presents, 2);
+}
+
+TEST_F(EngineTest, AnErrorInTheUpdateShowsTheRedBoxAndLaterFramesOnlyRender) {
+    engine = makeEngine();
+    settle(*engine);
+    engine->start();
+    int calls = 0;
+    Ref<Quad> listener = lang::make<Quad>(10, 10);
+    engine->stage()->addChild(listener);
+    listener->addEventListener("enterFrame", lang::Function([&calls] {
+                                   ++calls;
+                                   throw lang::RangeError("Bad frame index");
+                               }));
+
+    frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(device().presents, 1);  // the failing frame is still drawn
+    EXPECT_FALSE(engine->isStarted());
+    EXPECT_TRUE(engine->isRendering());
+    EXPECT_TRUE(runtime->reportedErrors().empty());  // caught by the engine, not the host
+
+    host::text::TextField* box = errorBox(*engine);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().rfind("Bad frame index RangeError: Bad frame index", 0), 0u) << box->text();
+    EXPECT_NE(box->text().find("\tat "), std::string::npos);  // the stack trace follows
+    EXPECT_TRUE(box->background());
+    EXPECT_EQ(box->backgroundColor(), 0xAA0000u);
+    EXPECT_EQ(box->textColor(), 0xFFFFFFu);
+    EXPECT_EQ(box->style().size, 12.0);
+    EXPECT_TRUE(box->wordWrap());
+    EXPECT_DOUBLE_EQ(box->width(), 1024 * 0.75);
+    EXPECT_DOUBLE_EQ(box->x(), (1024 - box->width()) * 0.5);
+    EXPECT_DOUBLE_EQ(box->y(), (768 - box->height()) / 4.5);
+    EXPECT_GT(box->height(), 12.0);
+    EXPECT_EQ(engine->nativeOverlay()->parent(), &nativeStage());
+
+    frame();
+    frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(device().presents, 3);
+}
+
+TEST_F(EngineTest, NothingIsAdvancedOrRenderedBeforeTheContext) {
+    engine = makeEngine();
+    engine->start();
+    int calls = 0;
+    Ref<Quad> listener = lang::make<Quad>(10, 10);
+    engine->stage()->addChild(listener);
+    listener->addEventListener("enterFrame", lang::Function([&calls] { ++calls; }));
+    engine->nextFrame();
+    engine->render();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(devices.empty());
+    EXPECT_EQ(engine->root(), nullptr);
+
+    settle(*engine);
+    ASSERT_NE(engine->root(), nullptr);
+    EXPECT_EQ(engine->stage()->getChildIndex(engine->root()), 0);
+    frame();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(EngineTest, AViewportBeyondTheNativeStageIsClippedAndProjected) {
+    const Rectangle viewPort(-100, 0, 1200, 768);
+    engine = makeEngine("baseline", &viewPort);
+    engine->stage()->setStageWidth(1024);
+    settle(*engine);
+    engine->start();
+    frame();
+
+    EXPECT_EQ(engine->clippedViewPort().toString(), Rectangle(0, 0, 1024, 768).toString());
+    EXPECT_EQ(engine->backBufferWidth(), 1024);
+    EXPECT_EQ(engine->backBufferHeight(), 768);
+    EXPECT_EQ(device().backBuffers.back(), std::make_pair(1024, 768));
+    // The projection covers x from 100 / 1.171875 for 1024 / 1.171875 points.
+    const host::geom::Matrix& projection = engine->support().projectionMatrix();
+    const double x = 100 / 1.171875;
+    const double width = 1024 / 1.171875;
+    EXPECT_NEAR(x, 85.33, 0.01);
+    EXPECT_NEAR(width, 873.81, 0.01);
+    EXPECT_DOUBLE_EQ(projection.a, 2 / width);
+    EXPECT_DOUBLE_EQ(projection.tx, -(2 * x + width) / width);
+    EXPECT_DOUBLE_EQ(engine->contentScaleFactor(), 1200.0 / 1024);
+
+    // Changed in place: the back buffer follows at the next rendered frame, and only then.
+    const std::size_t configured = device().backBuffers.size();
+    engine->viewPort().width = 800;
+    EXPECT_EQ(device().backBuffers.size(), configured);
+    frame();
+    EXPECT_EQ(device().backBuffers.back(), std::make_pair(700, 768));
+    frame();
+    EXPECT_EQ(device().backBuffers.size(), configured + 1);
+}
+
+TEST_F(EngineTest, TheConstrainedProfileConfiguresASmallBackBufferFirst) {
+    engine = makeEngine("baselineConstrained");
+    settle(*engine);
+    engine->start();
+    const std::vector<std::pair<int, int>> first = {{32, 32}, {1024, 768}};
+    EXPECT_EQ(device().backBuffers, first);
+    engine->viewPort().height = 600;
+    frame();
+    const std::vector<std::pair<int, int>> second = {{32, 32}, {1024, 768}, {32, 32}, {1024, 600}};
+    EXPECT_EQ(device().backBuffers, second);
+}
+
+// Touch samples as the display tree sees them: every touch event that reaches the stage.
+struct SeenTouch {
+    std::string phase;
+    double x, y;
+    int id;
+};
+
+class EngineInputTest : public EngineTest {
+protected:
+    void start(const Rectangle* viewPort = nullptr) {
+        engine = makeEngine("baseline", viewPort);
+        settle(*engine);
+        engine->start();
+        Ref<Quad> area = lang::make<Quad>(2000, 2000);
+        engine->stage()->addChild(area);
+        area->addEventListener("touch", lang::Function([this](engine::events::TouchEvent* e) {
+                                   for (const Ref<engine::events::Touch>& t : e->touches()) {
+                                       seen.push_back({t->phase(), t->globalX(), t->globalY(), t->id()});
+                                   }
+                               }));
+    }
+    std::vector<std::string> phases() const {
+        std::vector<std::string> result;
+        for (const SeenTouch& t : seen) result.push_back(t.phase);
+        return result;
+    }
+    std::vector<SeenTouch> seen;
+};
+
+TEST_F(EngineInputTest, NativeMouseEventsBecomeTouchSamplesInStagePoints) {
+    // The stage is drawn at half size: native pixels map to twice as many points.
+    const Rectangle viewPort(100, 50, 512, 384);
+    start(&viewPort);
+    engine->stage()->setStageWidth(1024);
+    engine->stage()->setStageHeight(768);
+
+    nativeStage().sendMouseEvent("mouseMove", 110, 70);
+    frame();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().phase, "hover");
+    EXPECT_DOUBLE_EQ(seen.back().x, 20);
+    EXPECT_DOUBLE_EQ(seen.back().y, 40);
+
+    seen.clear();
+    nativeStage().sendMouseEvent("mouseDown", 110, 70, true);
+    nativeStage().sendMouseEvent("mouseMove", 120, 70, true);
+    nativeStage().sendMouseEvent("mouseUp", 120, 70);
+    frame();
+    EXPECT_EQ(phases(), (std::vector<std::string>{"began", "moved", "ended", "hover"}));
+    EXPECT_DOUBLE_EQ(seen.back().x, 40);
+    EXPECT_EQ(seen.back().id, 0);
+
+    seen.clear();
+    nativeStage().sendMouseEvent("mouseOver", 130, 70);
+    frame();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().phase, "hover");
+    EXPECT_DOUBLE_EQ(seen.back().x, 60);
+
+    // Stopped: native input is not queued.
+    engine->stop();
+    seen.clear();
+    nativeStage().sendMouseEvent("mouseDown", 110, 70, true);
+    engine->start();
+    frame();
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(EngineInputTest, ThePrimaryTouchPointIsLeftToTheMouseWhenThereIsACursor) {
+    engine::core::Engine::setMultitouchEnabled(true);
+    start();
+    nativeStage().sendTouchEvent("touchBegin", 1, true, 10, 10);
+    nativeStage().sendTouchEvent("touchBegin", 2, false, 30, 40, 0.5, 3, 4);
+    frame();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, 2);
+    EXPECT_EQ(seen[0].phase, "began");
+
+    // Without a cursor every touch point counts.
+    engine->dispose();
+    engine = nullptr;
+    seen.clear();
+    host::ui::Mouse::setSupportsCursor(false);
+    start();
+    nativeStage().sendTouchEvent("touchBegin", 1, true, 10, 10);
+    nativeStage().sendMouseEvent("mouseDown", 10, 10, true);  // not listened to in touch mode
+    frame();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, 1);
+}
+
+TEST_F(EngineTest, KeysReachTheEngineStageWhileStarted) {
+    engine = makeEngine("baseline");
+    settle(*engine);
+    std::vector<std::uint32_t> keys;
+    engine->stage()->addEventListener("keyDown", lang::Function([&keys](engine::events::KeyboardEvent* e) {
+                                          keys.push_back(e->keyCode());
+                                          if (e->keyCode() == 27) e->preventDefault();
+                                      }));
+    EXPECT_TRUE(nativeStage().sendKeyEvent("keyDown", 0, 65));
+    EXPECT_TRUE(keys.empty());  // not started
+    engine->start();
+    EXPECT_TRUE(nativeStage().sendKeyEvent("keyDown", 0, 65));
+    EXPECT_FALSE(nativeStage().sendKeyEvent("keyDown", 27, 27));  // prevented natively too
+    EXPECT_EQ(keys, (std::vector<std::uint32_t>{65, 27}));
+}
+
+TEST_F(EngineTest, AResizeWithoutAContextIsDeliveredOnceAfterTheNextOne) {
+    engine = makeEngine("baseline");
+    settle(*engine);
+    std::vector<std::pair<int, int>> sizes;
+    engine->stage()->addEventListener("resize", lang::Function([&sizes](engine::events::ResizeEvent* e) {
+                                          sizes.emplace_back(e->width(), e->height());
+                                      }));
+    nativeStage().setStageSize(800, 600);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{800, 600}}));  // valid context: at once
+
+    stage3D().loseDevice();
+    devices.pop_back();
+    nativeStage().setStageSize(640, 480);
+    EXPECT_EQ(sizes.size(), 1u);
+    stage3D().restoreDevice();
+    settle(*engine);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}}));
+    stage3D().restoreDevice();
+    settle(*engine);
+    EXPECT_EQ(sizes.size(), 2u);
+    // The engine changes neither viewport nor stage on its own.
+    EXPECT_EQ(engine->stage()->stageWidth(), 1024);
+}
+
+TEST_F(EngineTest, StaticsWithoutAnInstance) {
+    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_EQ(Engine::currentContentScaleFactor(), 1.0);
+    EXPECT_EQ(Engine::currentJuggler(), nullptr);
+    EXPECT_EQ(Engine::currentContext(), nullptr);
+    EXPECT_EQ(Engine::currentMemory(), nullptr);
+
+    engine = makeEngine("baseline");
+    EXPECT_EQ(Engine::current(), engine.get());
+    EXPECT_EQ(Engine::currentJuggler(), engine->juggler());
+    EXPECT_EQ(engine::display::Stage::engineStage(), engine->stage());
+    EXPECT_EQ(Engine::all(), (std::vector<Engine*>{engine.get()}));
+    try {
+        Engine::setMultitouchEnabled(true);
+        FAIL() << "changed with an instance";
+    } catch (const lang::IllegalOperationError& e) {
+        EXPECT_EQ(e.message(), "'multitouchEnabled' must be set before Engine instance is created");
+    }
+    EXPECT_FALSE(Engine::multitouchEnabled());
+}
+
+TEST_F(EngineTest, ConstructionChecksItsArguments) {
+    const auto message = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const lang::Error& e) {
+            return e.message();
+        }
+        return "";
+    };
+    EXPECT_EQ(message([] { lang::make<Engine>(Engine::RootClass{}, nullptr); }), "Stage must not be null");
+    EXPECT_EQ(message([this] { lang::make<Engine>(Engine::RootClass{}, &nativeStage()); }),
+              "Root class must not be null");
+    EXPECT_EQ(message([this] { makeEngine(lang::Value(3)); }), "Profile must be of type 'String' or 'Array'");
+    // A failed construction leaves nothing behind.
+    EXPECT_TRUE(Engine::all().empty());
+    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_FALSE(nativeStage().hasEventListener("enterFrame"));
+    EXPECT_FALSE(stage3D().hasEventListener("context3DCreate"));
+}
+
+TEST_F(EngineTest, DisposeRemovesEveryRegistration) {
+    engine = makeEngine("baseline");
+    settle(*engine);
+    engine->start();
+    nativeStage().setStageSize(1000, 700);  // nothing pending, but exercised
+    stage3D().loseDevice();
+    devices.pop_back();
+    nativeStage().setStageSize(900, 600);   // a deferred resize listens on the engine
+    engine->showFatalError("shown");
+
+    engine->dispose();
+    for (const char* type : {"enterFrame", "keyDown", "keyUp", "resize", "mouseLeave", "mouseDown", "mouseMove",
+                             "mouseUp", "mouseOver", "touchBegin"}) {
+        EXPECT_FALSE(nativeStage().hasEventListener(type)) << type;
+    }
+    EXPECT_FALSE(stage3D().hasEventListener("context3DCreate"));
+    EXPECT_FALSE(stage3D().hasEventListener("error"));
+    EXPECT_FALSE(engine->hasEventListener("context3DCreate"));
+    EXPECT_EQ(engine->nativeOverlay()->parent(), nullptr);
+    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_TRUE(Engine::all().empty());
+
+    // The runtime carries on without calling into it.
+    stage3D().restoreDevice();
+    runtime->runCompletions();
+    frame();
+    nativeStage().sendKeyEvent("keyDown", 0, 65);
+    EXPECT_TRUE(runtime->reportedErrors().empty());
+}
+
+}  // namespace
