@@ -1,16 +1,24 @@
-// kelpmoor2: the game's executable. Until the game shell exists it only says what it is.
+// kelpmoor2: the game's executable. The command line is read here; everything else is the
+// application's (app::Application).
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "usage: kelpmoor2 [--data DIR] [--storage DIR] [--window WxH] [--fullscreen]\n"
-                "                 [--headless --frames N --screenshot FILE]\n");
-            return 0;
-        }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    app::CommandLine::Options options;
+    std::string error;
+    if (!app::CommandLine::parse(args, options, error)) {
+        std::fprintf(stderr, "kelpmoor2: %s\n%s", error.c_str(), app::CommandLine::usage());
+        return 2;
     }
-    std::printf("Kelpmoor 2 native: the game engine is being built; nothing to play yet.\n");
-    return 0;
+    if (options.help) {
+        std::fputs(app::CommandLine::usage(), stdout);
+        return 0;
+    }
+    app::Application application(options);
+    return application.run();
 }

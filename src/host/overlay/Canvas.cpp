@@ -276,7 +276,7 @@ void Canvas::drawBitmap(const display::BitmapData& bitmap, const geom::Matrix& m
             }
             if (alpha256 != 256) {
                 std::uint32_t t = 0;
-                for (int shift = 0; shift < 32; shift += 8) t |= ((channel(s, shift) * alpha256) >> 8) << shift;
+                for (int shift = 0; shift < 32; shift += 8) t |= ((channel(s, shift) * alpha256 + 128) >> 8) << shift;
                 s = t;
             }
             row[px] = over(s, row[px]);

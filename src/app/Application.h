@@ -1,0 +1,94 @@
+#pragma once
+// The kelpmoor2 application: picks the runtime back end, sets up the native stage and its
+// Stage3D, runs the start-up hook and the loop, and writes the screenshot.
+//
+// Back ends: an SDL window (host::SdlRuntime) unless --headless is given or there is no display,
+// in which case it says so on the error stream and runs headless (host::HeadlessRuntime: the
+// virtual clock advances one frame per frame; with --frames the frames run as fast as they can,
+// without it they are paced in real time until SIGINT or SIGTERM). Headless, the Stage3D's
+// device is a GL device on a surfaceless EGL context whose presented frames are kept for the
+// screenshot (or a NullDevice when EGL is not available, also said on the error stream).
+//
+// The start-up hook runs once the runtime, the stage and the Stage3D exist, before the first
+// frame; it is where the engine and the root class are created. Until one is set, the start-up
+// requests a context on the Stage3D and clears the back buffer to the stage colour and presents
+// it every frame.
+//
+// The screenshot is the whole stage as shown: stage colour, the last presented back buffer at
+// the Stage3D's position, and the native overlay on top; drawable-sized for a window.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "host/display/Stage3D.h"
+#include "host/headless/CapturingGlPlatform.h"
+#include "lang/Object.h"
+
+namespace host {
+class HeadlessRuntime;
+class Runtime;
+class SdlRuntime;
+namespace display {
+class BitmapData;
+class Stage;
+}
+}  // namespace host
+
+namespace app {
+
+class Application {
+public:
+    using Start = std::function<void(Application&)>;
+
+    explicit Application(CommandLine::Options options);
+    Application(CommandLine::Options options, std::ostream& out, std::ostream& err);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void setStart(Start start) { start_ = std::move(start); }
+
+    // Runs the whole application; returns the process exit code (0, 1 for a failure at run time,
+    // 2 for an unusable option value such as a missing data directory).
+    int run();
+
+    // Valid from the start-up hook on.
+    host::Runtime& runtime() const;
+    bool headless() const noexcept { return headless_; }
+    host::SdlRuntime* sdlRuntime() const noexcept { return sdl_.get(); }
+    host::HeadlessRuntime* headlessRuntime() const noexcept { return headlessRuntime_.get(); }
+    host::display::Stage& nativeStage() const;
+    // The native stage's Stage3D (its stage3Ds[0]): devices on the window's context, or on a
+    // headless EGL context.
+    const lang::Ref<host::display::Stage3D>& stage3D() const noexcept { return stage3D_; }
+    const CommandLine::Options& options() const noexcept { return options_; }
+
+    // The stage as shown now (see above).
+    lang::Ref<host::display::BitmapData> screenshot();
+    // Asks the loop to end after the present frame.
+    void quit();
+
+    // The start-up used until the engine exists: a context on the Stage3D, cleared to the stage
+    // colour and presented every frame.
+    static void placeholderStart(Application& app);
+
+private:
+    bool setUp();
+    void loop();
+
+    CommandLine::Options options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    Start start_;
+    bool headless_ = false;
+    bool quit_ = false;
+    std::unique_ptr<host::SdlRuntime> sdl_;
+    std::unique_ptr<host::HeadlessRuntime> headlessRuntime_;
+    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> capturedFrame_;
+    lang::Ref<host::display::Stage3D> stage3D_;
+};
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// The command line of kelpmoor2:
+//   kelpmoor2 [--data DIR] [--storage DIR] [--window WxH] [--fullscreen]
+//             [--headless --frames N --screenshot FILE]
+// Options take their value as the next argument or after "=" (--window=800x600).
+//   --data DIR         the data root holding Data/ (default: the installed data)
+//   --storage DIR      the storage directory (default: $XDG_DATA_HOME/kelpmoor2)
+//   --window WxH       window (or, headless, stage) size, each side 32..8192; default 1024x768
+//   --fullscreen       full screen on the desktop's display mode (not with --headless)
+//   --headless         no window: virtual clock, frames as fast as they run
+//   --frames N         stop after N frames (N >= 1); without it the run lasts until quit
+//   --screenshot FILE  write the last frame as PNG when the run ends
+//   --help, -h         the usage text
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class CommandLine {
+public:
+    struct Options {
+        std::string dataDirectory;
+        std::string storageDirectory;
+        int width = 1024;
+        int height = 768;
+        bool fullscreen = false;
+        bool headless = false;
+        std::int64_t frames = -1;  // -1: until quit
+        std::string screenshot;
+        bool help = false;
+    };
+
+    CommandLine() = delete;
+
+    // Parses the arguments after the program name. False with a one-line reason in `error`
+    // for anything it does not accept.
+    static bool parse(const std::vector<std::string>& args, Options& options, std::string& error);
+    static const char* usage() noexcept;
+};
+
+}  // namespace app

@@ -1,0 +1,69 @@
+#include "host/headless/CapturingGlPlatform.h"
+
+#include <algorithm>
+
+#include "host/display/BitmapData.h"
+#include "host/display3D/EglPlatform.h"
+#include "host/display3D/GlDevice.h"
+#include "host/display3D/GlFunctions.h"
+
+namespace host::headless {
+
+CapturingGlPlatform::CapturingGlPlatform(std::unique_ptr<display3D::GlPlatform> inner, std::shared_ptr<Frame> frame)
+    : inner_(std::move(inner)), frame_(std::move(frame)) {}
+
+CapturingGlPlatform::~CapturingGlPlatform() = default;
+
+void* CapturingGlPlatform::getProcAddress(const char* name) {
+    return inner_->getProcAddress(name);
+}
+
+void CapturingGlPlatform::makeCurrent() {
+    inner_->makeCurrent();
+}
+
+std::string CapturingGlPlatform::name() const {
+    return inner_->name();
+}
+
+void CapturingGlPlatform::present(const display3D::GlFunctions& gl, GLuint framebuffer, int width, int height,
+                                  double x, double y) {
+    if (frame_ && frame_->armed && width > 0 && height > 0) {
+        frame_->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        GLint alignment = 4;
+        gl.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        // The back buffer is stored top row first, as the frame keeps it.
+        gl.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, frame_->pixels.data());
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        frame_->width = width;
+        frame_->height = height;
+        frame_->x = x;
+        frame_->y = y;
+        ++frame_->presents;
+    }
+    inner_->present(gl, framebuffer, width, height, x, y);
+}
+
+display::Stage3D::DeviceFactory CapturingGlPlatform::headlessFactory(std::shared_ptr<Frame> frame) {
+    return [frame](std::string* error) -> std::unique_ptr<display3D::Device> {
+        auto egl = display3D::EglPlatform::create(error);
+        if (!egl) return nullptr;
+        return display3D::GlDevice::create(std::make_unique<CapturingGlPlatform>(std::move(egl), frame), error);
+    };
+}
+
+void CapturingGlPlatform::Frame::paint(display::BitmapData& target) const {
+    if (presents == 0 || width <= 0 || height <= 0) return;
+    const int ox = static_cast<int>(x), oy = static_cast<int>(y);
+    const int tw = target.width(), th = target.height();
+    std::uint32_t* out = target.premultipliedPixels();
+    for (int row = std::max(0, -oy); row < height && oy + row < th; ++row) {
+        const std::uint32_t* src = pixels.data() + static_cast<std::ptrdiff_t>(row) * width;
+        std::uint32_t* dst = out + static_cast<std::ptrdiff_t>(oy + row) * tw;
+        for (int col = std::max(0, -ox); col < width && ox + col < tw; ++col) dst[ox + col] = src[col] | 0xFF000000u;
+    }
+}
+
+}  // namespace host::headless
