@@ -8,11 +8,14 @@
 //                  engine row reports ratio = engine wall time / raw wall time and cpuRatio, the
 //                  same for main-thread CPU time.
 // The engine runs on the headless runtime; each iteration is one nextFrame with a virtual
-// 1/60 s step.
+// 1/60 s step. The engine rows also count heap allocations per frame ("allocs"): it must stay 0.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -38,6 +41,18 @@
 #include "host/display3D/GlFunctions.h"
 #include "host/geom/Rectangle.h"
 #include "host/trace.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -173,7 +188,10 @@ void runEngine(benchmark::State& state, bool withGl) {
         return;
     }
     for (int i = 0; i < 10; ++i) scene.frame();  // warm: programs, buffers, capacities
+    const long allocationsBefore = gAllocations.load();
     const FrameCost cost = measure(state, [&] { scene.frame(); });
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - allocationsBefore),
+                                                  benchmark::Counter::kAvgIterations);
     state.counters["images"] = images;
     state.counters["draws"] = scene.engine->support().drawCount();
     if (withGl) {
