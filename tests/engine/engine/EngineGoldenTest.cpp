@@ -1,0 +1,190 @@
+// Real pixels through the whole engine path (OpenGL through EGL surfaceless; skipped where there
+// is none): the engine renders its stage, presents, and the presented frame is compared with the
+// reference images in tests/golden. Scenes: images with blend modes, a sprite clipped by its
+// clip rectangle, a flattened sprite, and regions of an atlas drawn through sub-textures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "../../host/display3D/GpuTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/events/TouchProcessor.h"
+#include "engine/textures/SubTexture.h"
+#include "engine/textures/Texture.h"
+#include "host/HeadlessRuntime.h"
+#include "host/display/BitmapData.h"
+#include "host/display/Stage.h"
+#include "host/display/Stage3D.h"
+#include "host/display3D/EglPlatform.h"
+#include "host/geom/Rectangle.h"
+#include "host/headless/CapturingGlPlatform.h"
+#include "host/trace.h"
+
+namespace {
+
+using engine::core::Engine;
+using engine::display::Image;
+using engine::display::Quad;
+using engine::display::Sprite;
+using engine::textures::Texture;
+using host::display::BitmapData;
+using host::geom::Rectangle;
+using lang::Ref;
+
+class GoldenRoot : public Sprite {};
+
+class EngineGolden : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!host::display3D::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
+        previousTrace = host::setTraceSink([](const std::string&) {});
+        runtime = std::make_unique<host::HeadlessRuntime>();
+        host::Runtime::setCurrent(runtime.get());
+        runtime->stage().setStageSize(96, 96);
+        runtime->stage().setColor(0x203040);
+        frame = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
+        runtime->stage().stage3Ds()[0]->setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(frame));
+        engine = lang::make<Engine>(Engine::RootClass::of<GoldenRoot>("GoldenRoot"), &runtime->stage(), nullptr,
+                                    nullptr, "auto", lang::Value("baseline"));
+        runtime->runCompletions();
+        ASSERT_TRUE(engine->contextValid());
+        root = static_cast<Sprite*>(engine->root());
+        atlas = Texture::fromBitmapData(makeAtlas(), false);
+    }
+
+    void TearDown() override {
+        if (engine) engine->dispose();
+        engine = nullptr;
+        atlas = nullptr;
+        Image::resetPool();
+        engine::textures::SubTexture::resetPool();
+        engine::core::RenderSupport::setQuadBatchFactory(nullptr);
+        engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
+        host::Runtime::setCurrent(nullptr);
+        runtime.reset();
+        if (previousTrace) host::setTraceSink(std::move(previousTrace));
+    }
+
+    // A 32 x 32 atlas of four quadrants: red, green / blue, half-transparent white, each with a
+    // dark one-pixel border so that region edges show.
+    static Ref<BitmapData> makeAtlas() {
+        Ref<BitmapData> bitmap = lang::make<BitmapData>(32, 32, true, 0xFF101010);
+        bitmap->fillRect(Rectangle(1, 1, 14, 14), 0xFFE03020);
+        bitmap->fillRect(Rectangle(17, 1, 14, 14), 0xFF30C040);
+        bitmap->fillRect(Rectangle(1, 17, 14, 14), 0xFF3050E0);
+        bitmap->fillRect(Rectangle(17, 17, 14, 14), 0x80FFFFFF);
+        return bitmap;
+    }
+
+    Ref<Texture> region(double x, double y, double w, double h) {
+        const Rectangle r(x, y, w, h);
+        return Texture::fromTexture(atlas, &r);
+    }
+
+    Ref<Image> image(const Ref<Texture>& texture, double x, double y, double scale = 1.0) {
+        Ref<Image> result = lang::make<Image>(texture);
+        result->setX(x);
+        result->setY(y);
+        result->setScale(scale);
+        return result;
+    }
+
+    // One started frame; the presented picture as an opaque bitmap of the native stage.
+    Ref<BitmapData> renderFrame() {
+        engine->start();
+        runtime->advance(16);
+        runtime->runFrame();
+        EXPECT_GT(frame->presents, 0u);
+        Ref<BitmapData> picture = lang::make<BitmapData>(96, 96, false, 0xFF000000);
+        frame->paint(*picture);
+        return picture;
+    }
+
+    host::TraceSink previousTrace;
+    std::unique_ptr<host::HeadlessRuntime> runtime;
+    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> frame;
+    Ref<Engine> engine;
+    Sprite* root = nullptr;
+    Ref<Texture> atlas;
+};
+
+TEST_F(EngineGolden, ImagesWithBlendModes) {
+    // A light backdrop on the left half, so that each mode shows against light and dark.
+    root->addChild(lang::make<Quad>(48, 96, 0xC0C0A0));
+    const char* modes[] = {"normal", "add", "multiply", "screen", "none"};
+    for (int i = 0; i < 5; ++i) {
+        Ref<Image> picture = image(atlas, 4 + i * 18, 4 + i * 18, 1.0);
+        picture->setBlendMode(modes[i]);
+        picture->setAlpha(i == 4 ? 1.0 : 0.8);
+        root->addChild(picture);
+    }
+    Ref<Quad> tinted = lang::make<Quad>(20, 20, 0x00FFFF);
+    tinted->setVertexAlpha(3, 0.0);
+    tinted->setX(70);
+    tinted->setY(4);
+    root->addChild(tinted);
+    EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_blend_modes"));
+}
+
+TEST_F(EngineGolden, AClippedSprite) {
+    Ref<Sprite> clipped = lang::make<Sprite>();
+    clipped->setX(10);
+    clipped->setY(10);
+    clipped->addChild(image(atlas, -8, -8, 2.0));
+    clipped->addChild(lang::make<Quad>(80, 6, 0xFFFF00));
+    const Rectangle clip(4, 4, 50, 40);
+    clipped->setClipRect(&clip);
+    root->addChild(clipped);
+    // Drawn after the clipped sprite: the scissor is off again.
+    root->addChild(image(region(0, 0, 16, 16), 70, 70));
+    EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_clipped_sprite"));
+}
+
+TEST_F(EngineGolden, AFlattenedSprite) {
+    Ref<Sprite> flat = lang::make<Sprite>();
+    for (int i = 0; i < 3; ++i) flat->addChild(image(atlas, i * 20.0, i * 10.0));
+    Ref<Quad> veil = lang::make<Quad>(60, 20, 0xFF00FF);
+    veil->setAlpha(0.5);
+    veil->setY(50);
+    flat->addChild(veil);
+    flat->setX(48);
+    flat->setY(8);
+    flat->setRotation(0.5);
+    flat->setAlpha(0.9);
+    flat->flatten();
+    root->addChild(flat);
+    const Ref<BitmapData> first = renderFrame();
+    EXPECT_TRUE(gputest::matchesGolden(*first, "engine_flattened_sprite"));
+
+    // The compiled picture stays until the next flatten, whatever the children do.
+    flat->getChildAt(0)->setVisible(false);
+    const Ref<BitmapData> second = renderFrame();
+    EXPECT_TRUE(std::equal(first->premultipliedPixels(), first->premultipliedPixels() + 96 * 96,
+                           second->premultipliedPixels()));
+}
+
+TEST_F(EngineGolden, SubTexturesOfAnAtlas) {
+    // Each quadrant on its own, scaled up, one with nearest-neighbour sampling; and a region
+    // with a frame, which places it inside a larger area.
+    root->addChild(image(region(0, 0, 16, 16), 4, 4, 2.0));
+    root->addChild(image(region(16, 0, 16, 16), 40, 4, 2.0));
+    Ref<Image> sharp = image(region(0, 16, 16, 16), 4, 40, 2.0);
+    sharp->setSmoothing("none");
+    root->addChild(sharp);
+    const Rectangle frameRect(-4, -4, 24, 24);
+    const Rectangle regionRect(16, 16, 16, 16);
+    root->addChild(image(Texture::fromTexture(atlas, &regionRect, &frameRect), 40, 40, 2.0));
+    EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_sub_textures"));
+}
+
+}  // namespace
