@@ -1,0 +1,76 @@
+// The engine in a real window: SDL's offscreen video driver (no display server needed) with an
+// OpenGL context; the engine draws its stage through the window's compositor. Skipped where SDL
+// cannot make such a window.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/events/TouchProcessor.h"
+#include "host/SdlRuntime.h"
+#include "host/display/BitmapData.h"
+#include "host/display/Stage.h"
+#include "host/sdl/Window.h"
+#include "host/trace.h"
+
+namespace {
+
+using engine::core::Engine;
+using lang::Ref;
+
+class WindowRoot : public engine::display::Sprite {
+public:
+    WindowRoot() {
+        Ref<engine::display::Quad> quad = lang::make<engine::display::Quad>(100, 50, 0xFF0000);
+        quad->setX(20);
+        quad->setY(10);
+        addChild(quad);
+    }
+};
+
+TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    host::SdlRuntime::Options options;
+    options.width = 320;
+    options.height = 240;
+    std::string why;
+    std::unique_ptr<host::SdlRuntime> runtime = host::SdlRuntime::create(options, &why);
+    if (previous) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    if (!runtime) GTEST_SKIP() << "no offscreen SDL window with OpenGL: " << why;
+
+    host::TraceSink trace = host::setTraceSink([](const std::string&) {});
+    host::Runtime::setCurrent(runtime.get());
+    runtime->stage().setColor(0x0000FF);
+    Ref<Engine> engine = lang::make<Engine>(Engine::RootClass::of<WindowRoot>("WindowRoot"), &runtime->stage());
+    engine->start();
+    runtime->runFrames(5);
+
+    ASSERT_TRUE(engine->contextValid());
+    Ref<host::display::BitmapData> picture = runtime->screenshot();
+    ASSERT_EQ(picture->width(), 320);
+    EXPECT_EQ(picture->getPixel32(60, 30), 0xFFFF0000u);   // the quad
+    EXPECT_EQ(picture->getPixel32(200, 200), 0xFF0000FFu);  // the engine stage's colour
+
+    engine->dispose();
+    engine = nullptr;
+    engine::core::RenderSupport::setQuadBatchFactory(nullptr);
+    engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
+    host::Runtime::setCurrent(nullptr);
+    runtime.reset();
+    host::setTraceSink(std::move(trace));
+}
+
+}  // namespace
