@@ -89,6 +89,8 @@ public:
     void quit() noexcept { quit_ = true; }
     bool quitRequested() const noexcept { return quit_; }
     std::int64_t frameCount() const noexcept { return frames_; }
+    // When the running frame was due (inside a frame), or the next one is (between frames).
+    double frameDeadline() const noexcept { return nextFrame_; }
     // Frames composed and swapped so far.
     std::int64_t swapCount() const noexcept { return swaps_; }
     // The frame after the one due at `deadline`, `period` ms later, seen at time `now` (after

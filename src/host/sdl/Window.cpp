@@ -14,6 +14,8 @@ void* procAddress(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
 
+bool gContextOpened = false;
+
 }  // namespace
 
 std::shared_ptr<Window> Window::open(const std::string& title, int width, int height, bool fullscreen,
@@ -27,6 +29,7 @@ std::shared_ptr<Window> Window::open(const std::string& title, int width, int he
         return fail(std::string("SDL video cannot start: ") + SDL_GetError());
     }
     w->videoInitialised_ = true;
+    gContextOpened = true;  // the GL driver may be loaded from here on, whether a context comes or not
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -94,6 +97,10 @@ void Window::windowSize(int& width, int& height) const {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+}
+
+bool Window::contextOpened() noexcept {
+    return gContextOpened;
 }
 
 std::string Window::driverName() const {

@@ -40,6 +40,9 @@ public:
     void swap();
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     std::string driverName() const;
+    // Whether this process has made a window GL context (its driver may keep threads and
+    // memory until exit; test processes turn the exit-time leak check off then).
+    static bool contextOpened() noexcept;
 
 private:
     Window() = default;

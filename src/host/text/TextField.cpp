@@ -90,7 +90,9 @@ std::uint32_t TextField::textColor() const noexcept {
 }
 
 void TextField::setTextColor(std::uint32_t rgb) {
+    // Colours the text there is and the text to come.
     format_->setColor(rgb);
+    defaultFormat_->setColor(rgb);
     style_.color = rgb & 0xFFFFFFu;
 }
 

@@ -15,7 +15,7 @@
 // wordWrap the width stays.
 //
 // One format covers the whole text: setting `text` applies defaultTextFormat to it, and
-// setTextFormat / textColor change it. Unset format properties take the runtime's defaults
+// setTextFormat changes it; textColor changes the colour of both. Unset format properties take the runtime's defaults
 // (font "Times Roman" drawn with the host font, size 12, colour 0x000000, alignment "left").
 // Fields with rotation or skew are not supported by the host renderer (positions and scales are).
 

@@ -124,10 +124,11 @@ TEST(TextField, FormatsApplyToTheWholeText) {
     f->setTextFormat(bold);
     EXPECT_TRUE(f->style().bold);
     EXPECT_EQ(f->style().color, 0xFF0000u);  // unset properties stay
-    // New text takes the default format again.
+    // New text takes the default format again, whose colour textColor set too.
     f->setText("def");
     EXPECT_FALSE(f->style().bold);
-    EXPECT_EQ(f->textColor(), 0x123456u);
+    EXPECT_EQ(f->textColor(), 0xFF0000u);
+    EXPECT_EQ(f->defaultTextFormat()->color(), std::optional<std::uint32_t>(0xFF0000u));
     EXPECT_EQ(lang::make<TextField>()->defaultTextFormat()->size(), std::optional<double>(12.0));
 }
 
