@@ -87,18 +87,23 @@ bool Application::setUp() {
     }
     host::Runtime::setCurrent(&runtime());
 
-    stage3D_ = lang::make<host::display::Stage3D>();
+    // The native stage's surfaces: with a window their devices draw into it (the window's device
+    // factory is in force when they are made); headless they get one here.
+    const auto& surfaces = runtime().stage().stage3Ds();
     if (headless_) {
+        host::display::Stage3D::DeviceFactory factory;
         std::string why;
         if (!host::display3D::EglPlatform::available(&why)) {
             err_ << "kelpmoor2: no headless OpenGL (" << why << "); the GPU frame stays empty\n";
-            stage3D_->setDeviceFactory(host::display::Stage3D::nullDeviceFactory());
+            factory = host::display::Stage3D::nullDeviceFactory();
         } else {
             // Presented frames are kept: without a window they are the only picture there is.
             capturedFrame_ = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
-            stage3D_->setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(capturedFrame_));
+            factory = host::headless::CapturingGlPlatform::headlessFactory(capturedFrame_);
         }
+        for (const auto& surface : surfaces) surface->setDeviceFactory(factory);
     }
+    stage3D_ = surfaces.front();
     return true;
 }
 

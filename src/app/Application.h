@@ -61,8 +61,8 @@ public:
     host::SdlRuntime* sdlRuntime() const noexcept { return sdl_.get(); }
     host::HeadlessRuntime* headlessRuntime() const noexcept { return headlessRuntime_.get(); }
     host::display::Stage& nativeStage() const;
-    // The native stage's Stage3D (its stage3Ds[0]): devices on the window's context, or on a
-    // headless EGL context.
+    // The native stage's first Stage3D (stage3Ds()[0]): devices on the window's context, or on
+    // a headless EGL context (every one of the stage's Stage3Ds is set up the same way).
     const lang::Ref<host::display::Stage3D>& stage3D() const noexcept { return stage3D_; }
     const CommandLine::Options& options() const noexcept { return options_; }
 

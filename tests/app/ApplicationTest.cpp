@@ -60,6 +60,7 @@ TEST(Application, HeadlessRunWritesTheLastFrameWithTheOverlayOnTop) {
     application.setStart([&](Application& app) {
         auto& stage = app.nativeStage();
         EXPECT_EQ(stage.stageWidth(), 200);
+        EXPECT_EQ(app.stage3D(), stage.stage3Ds().front());
         stage.setColor(0x336699);
         auto* stage3D = app.stage3D().get();
         stage3D->setX(100.0);  // the GPU frame covers the right half

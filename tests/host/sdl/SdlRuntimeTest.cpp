@@ -77,14 +77,15 @@ TEST_F(SdlRuntimeTest, FramesArePacedToTheFrameRate) {
             EXPECT_GE(frames[i].due - frames[i - 1].due, period - 1e-9) << i;
         }
     }
-    EXPECT_GE(frames.back().start - frames.front().start, 6 * period - 1.0);
+    // So seven frames take at least six periods, however late each one started.
+    EXPECT_GE(frames.back().start - frames.front().due, 6 * period - 1e-6);
 
     stage().setFrameRate(20.0);
     frames.clear();
     runtime->runFrames(3);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_GE(frames[2].due - frames[1].due, 50.0 - 1e-9);
-    EXPECT_GE(frames[2].start - frames[1].start, 50.0 - 2.0);
+    EXPECT_GE(frames[2].start - frames[1].due, 50.0 - 1e-6);
 }
 
 TEST_F(SdlRuntimeTest, AStallRestartsTheScheduleInsteadOfBursting) {
