@@ -162,6 +162,15 @@ TEST_F(EngineTest, AViewportBeyondTheNativeStageIsClippedAndProjected) {
     EXPECT_EQ(device().backBuffers.back(), std::make_pair(700, 768));
     frame();
     EXPECT_EQ(device().backBuffers.size(), configured + 1);
+
+    // Anti-aliasing and high resolutions reconfigure at once when they change, and only then.
+    engine->setAntiAliasing(2);
+    engine->setAntiAliasing(2);
+    nativeStage().setContentsScaleFactor(2);
+    engine->setSupportHighResolutions(true);
+    EXPECT_EQ(device().backBuffers.size(), configured + 3);
+    EXPECT_EQ(engine->backBufferPixelsPerPoint(), 2);
+    EXPECT_DOUBLE_EQ(engine->contentScaleFactor(), 800.0 * 2 / 1024);
 }
 
 TEST_F(EngineTest, TheConstrainedProfileConfiguresASmallBackBufferFirst) {
