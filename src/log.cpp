@@ -59,7 +59,9 @@ void log(const lang::String& messages) {
         return;
     }
     const std::string& text = messages.value();
-    std::string prefix = "[" + std::to_string(host::utils::getTimer()) + (text.front() == '[' ? "]" : "] ");
+    std::string prefix = "[";
+    prefix += std::to_string(host::utils::getTimer());
+    prefix += text.front() == '[' ? "]" : "] ";
     host::trace("[LOG]" + prefix + text);
     if (out.file) guardedOutput([&] { out.file(toLatin1(prefix + text + "\r\n")); });
     if (out.screenLine) guardedOutput([&] { out.screenLine(text); });

@@ -5,7 +5,9 @@ namespace engine::utils {
 std::string formatString(std::string_view format, std::span<const lang::Value> args) {
     std::string out(format);
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string placeholder = "{" + std::to_string(i) + "}";
+        std::string placeholder = "{";
+        placeholder += std::to_string(i);
+        placeholder += '}';
         if (out.find(placeholder) == std::string::npos) continue;
         const std::string text = args[i].toString();
         // One global pass: replaced text is not searched again within the same pass.
