@@ -46,7 +46,9 @@ public:
 
     virtual void configureBackBuffer(int width, int height, int antiAlias, bool depthAndStencil) = 0;
     // Clears the whole current target, ignoring the scissor; mask bits: 1 colour, 2 depth,
-    // 4 stencil.
+    // 4 stencil. A device may hold the clear back until the target's contents are next needed
+    // (a draw into it, present or read-back of the back buffer, an upload into it, a switch of
+    // target, reconfiguring the back buffer), as long as the pixels come out the same.
     virtual void clear(float red, float green, float blue, float alpha, float depth, std::uint32_t stencil,
                        std::uint32_t mask) = 0;
     virtual void present(double x, double y) = 0;

@@ -190,6 +190,8 @@ void GlDevice::check(const char* what) {
 void GlDevice::configureBackBuffer(int width, int height, int antiAlias, bool depthAndStencil) {
     (void)antiAlias;  // rendering is not multisampled; the level is accepted and ignored
     makeCurrent();
+    // New storage replaces the old contents; a clear held for them goes first, as it came first.
+    if (target_ == 0) flushClear();
     if (!backFbo_) {
         gl_.glGenFramebuffers(1, &backFbo_);
         gl_.glGenRenderbuffers(1, &backColor_);
@@ -215,6 +217,7 @@ void GlDevice::configureBackBuffer(int width, int height, int antiAlias, bool de
 
 void GlDevice::setRenderTarget(Handle texture, bool depthAndStencil) {
     if (texture == target_ && depthAndStencil == targetDepth_) return;
+    flushClear();  // the held clear belongs to the target being left
     target_ = texture;
     targetDepth_ = depthAndStencil;
     targetDirty_ = true;
@@ -248,32 +251,55 @@ void GlDevice::applyTarget() {
     gl_.glViewport(0, 0, t.width, t.height);
 }
 
+// A clear only records what it clears. Clearing is independent per plane (colour, depth,
+// stencil) and the last clear of a plane decides its value, so a clear merges exactly into one
+// still held: its planes take the new values, the others keep theirs. The clear ignores the
+// scissor and every write mask (flushClear lifts them), so applying it later gives the same
+// pixels as applying it now, as long as nothing reads or writes the target in between: the
+// target switch, draw, present, read-back, upload and reconfiguration paths apply it first.
 void GlDevice::clear(float red, float green, float blue, float alpha, float depth, std::uint32_t stencil,
                      std::uint32_t mask) {
+    if (mask & 1) {
+        clearBits_ |= GL_COLOR_BUFFER_BIT;
+        clearColour_ = {red, green, blue, alpha};
+    }
+    if (mask & 2) {
+        clearBits_ |= GL_DEPTH_BUFFER_BIT;
+        clearDepth_ = depth;
+    }
+    if (mask & 4) {
+        clearBits_ |= GL_STENCIL_BUFFER_BIT;
+        clearStencil_ = static_cast<GLint>(stencil & 0xFF);
+    }
+}
+
+void GlDevice::flushClear() {
+    if (!clearBits_) return;
     makeCurrent();
     applyTarget();
-    GLbitfield bits = 0;
-    if (mask & 1) bits |= GL_COLOR_BUFFER_BIT;
-    if (mask & 2) bits |= GL_DEPTH_BUFFER_BIT;
-    if (mask & 4) bits |= GL_STENCIL_BUFFER_BIT;
-    if (!bits) return;
     // The runtime's clear covers the whole target.
     gl_.glDisable(GL_SCISSOR_TEST);
     scissorDirty_ = true;
-    gl_.glClearColor(red, green, blue, alpha);
-    gl_.glClearDepth(depth);
-    gl_.glClearStencil(static_cast<GLint>(stencil & 0xFF));
-    if (bits & GL_DEPTH_BUFFER_BIT) {
+    if (clearBits_ & GL_COLOR_BUFFER_BIT) {
+        gl_.glClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
+    }
+    if (clearBits_ & GL_DEPTH_BUFFER_BIT) {
+        gl_.glClearDepth(clearDepth_);
         gl_.glDepthMask(GL_TRUE);
         depthDirty_ = true;
     }
-    if (bits & GL_STENCIL_BUFFER_BIT) gl_.glStencilMask(0xFF);
-    gl_.glClear(bits);
+    if (clearBits_ & GL_STENCIL_BUFFER_BIT) {
+        gl_.glClearStencil(clearStencil_);
+        gl_.glStencilMask(0xFF);
+    }
+    gl_.glClear(clearBits_);
+    clearBits_ = 0;
     check("clear");
 }
 
 void GlDevice::present(double x, double y) {
     makeCurrent();
+    if (target_ == 0) flushClear();
     platform_->present(gl_, backFbo_, backWidth_, backHeight_, x, y);
     targetDirty_ = true;  // a window platform may have rebound framebuffers
     check("present");
@@ -281,6 +307,7 @@ void GlDevice::present(double x, double y) {
 
 void GlDevice::readBackBuffer(std::uint32_t* pixels, int width, int height) {
     makeCurrent();
+    if (target_ == 0) flushClear();
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
     gl_.glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     targetDirty_ = true;
@@ -515,6 +542,7 @@ Device::Handle GlDevice::createTexture(int width, int height, TextureFormat form
 void GlDevice::uploadTexture(Handle texture, int level, int width, int height, const std::uint32_t* pixels,
                              int rowPixels) {
     makeCurrent();
+    if (texture == target_) flushClear();  // the upload lands on top of the cleared contents
     Texture& t = textures_[texture - 1];
     bindUploadTexture(t.id);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
@@ -530,6 +558,7 @@ void GlDevice::uploadTexture(Handle texture, int level, int width, int height, c
 void GlDevice::uploadCompressedTexture(Handle texture, int level, int width, int height, const std::uint8_t* blocks,
                                        std::size_t size) {
     makeCurrent();
+    if (texture == target_) flushClear();
     Texture& t = textures_[texture - 1];
     const bool dxt5 = t.format == TextureFormat::CompressedAlpha;
     if (!s3tc_) {
@@ -562,6 +591,7 @@ void GlDevice::destroyTexture(Handle texture) {
     }
     if (glUploadTexture_ == t.id) glUploadTexture_ = 0;
     if (target_ == texture) {
+        clearBits_ = 0;  // nothing can read the cleared texture any more
         target_ = 0;
         targetDirty_ = true;
     }
@@ -639,6 +669,7 @@ void GlDevice::drawTriangles(Handle indexBuffer, int firstIndex, int numTriangle
                              std::uint64_t fragmentVersion) {
     makeCurrent();
     applyTarget();
+    if (clearBits_) flushClear();
     const ProgramHandle& handle = programs_[program_ - 1];
     LinkedProgram& p = *handle.linked;
     if (glProgram_ != p.id) {

@@ -4,9 +4,12 @@
 // program and only when they changed; one vertex array object is kept bound and only the
 // attribute slots that changed are re-specified; sampler state comes from each program's
 // sampler tokens through cached sampler objects; every target (back buffer included) is a
-// framebuffer object stored top row first. DXT data is uploaded as S3TC when the driver has it
-// and decoded in software otherwise. The first device fixes the C library's heap policy for the
-// process, so that a software renderer's per-frame scratch memory stays mapped (GlDevice.cpp).
+// framebuffer object stored top row first. A clear is held back until the target's contents
+// are next needed, so a clear that a later clear overwrites costs nothing (the engine clears
+// right after every present and again at the start of the next frame). DXT data is uploaded as
+// S3TC when the driver has it and decoded in software otherwise. The first device fixes the C
+// library's heap policy for the process, so that a software renderer's per-frame scratch memory
+// stays mapped (GlDevice.cpp).
 
 #include <array>
 #include <cstdint>
@@ -121,6 +124,7 @@ private:
     void bindArrayBuffer(GLuint id);
     void bindUploadTexture(GLuint id);
     void applyTarget();
+    void flushClear();
     GLuint samplerFor(std::uint32_t word);
     void releaseProgram(LinkedProgram* program);
 
@@ -165,6 +169,13 @@ private:
     TriangleFace culling_ = TriangleFace::None;
     bool scissorEnabled_ = false;
     std::array<int, 4> scissor_{};
+
+    // The clear held back for the current target: the planes it clears (GL bits, 0 when none
+    // is pending) and the value of each. It always belongs to target_ (a switch applies it).
+    GLbitfield clearBits_ = 0;
+    std::array<float, 4> clearColour_{};
+    float clearDepth_ = 1.0f;
+    GLint clearStencil_ = 0;
 
     // What GL has now.
     bool targetDirty_ = true;
