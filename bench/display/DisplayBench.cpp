@@ -3,9 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,40 +13,17 @@
 #include "engine/events/EnterFrameEvent.h"
 #include "engine/utils/RectangleUtil.h"
 #include "lang/Function.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
+using bench::support::AllocationCounter;
 using engine::display::DisplayObject;
 using engine::display::Sprite;
 using engine::display::Stage;
 using host::geom::Matrix;
 using host::geom::Point;
 using host::geom::Rectangle;
-
-bool countingWorks() {
-    const long before = gAllocations.load();
-    delete new int(1);
-    return gAllocations.load() != before;
-}
-
-void reportAllocations(benchmark::State& state, long before) {
-    const long made = gAllocations.load() - before;
-    state.counters["allocs"] = countingWorks() ? benchmark::Counter(static_cast<double>(made),
-                                                                    benchmark::Counter::kAvgIterations)
-                                               : benchmark::Counter(-1);
-}
 
 // A render state that only keeps the matrix stack and the blend mode.
 class CountingSupport : public engine::core::RenderSupport {
@@ -117,19 +91,19 @@ void BM_RenderTraversal(benchmark::State& state) {
     auto stage = makeTree(10, 20);
     CountingSupport support;
     stage->render(support, 1.0);
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) stage->render(support, 1.0);
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(support.draws);
 }
 BENCHMARK(BM_RenderTraversal);
 
 void BM_HitTestThroughNestedContainers(benchmark::State& state) {
     auto stage = makeTree(10, 20);
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     DisplayObject* hit = nullptr;
     for (auto _ : state) hit = stage->hitTest(Point(5, 5), true);
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(hit);
 }
 BENCHMARK(BM_HitTestThroughNestedContainers);
@@ -137,13 +111,13 @@ BENCHMARK(BM_HitTestThroughNestedContainers);
 void BM_MatrixRebuildWithRotation(benchmark::State& state) {
     auto leaf = lang::make<Leaf>();
     double angle = 0;
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) {
         angle += 0.01;
         leaf->setRotation(angle);
         benchmark::DoNotOptimize(leaf->transformationMatrix().a);
     }
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
 }
 BENCHMARK(BM_MatrixRebuildWithRotation);
 
@@ -160,9 +134,9 @@ void BM_EnterFrameToHundredNodes(benchmark::State& state) {
         }
     }
     stage->advanceTime(0.016);
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) stage->advanceTime(0.016);
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(total);
     Stage::setEngineStage(nullptr);
 }

@@ -12,10 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -41,21 +38,11 @@
 #include "host/display3D/GlFunctions.h"
 #include "host/geom/Rectangle.h"
 #include "host/trace.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
+using bench::support::AllocationCounter;
 using engine::core::Engine;
 using lang::Ref;
 
@@ -188,10 +175,9 @@ void runEngine(benchmark::State& state, bool withGl) {
         return;
     }
     for (int i = 0; i < 10; ++i) scene.frame();  // warm: programs, buffers, capacities
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = AllocationCounter::count();
     const FrameCost cost = measure(state, [&] { scene.frame(); });
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gAllocations.load() - allocationsBefore),
-                                                  benchmark::Counter::kAvgIterations);
+    AllocationCounter::report(state, allocationsBefore);
     state.counters["images"] = images;
     state.counters["draws"] = scene.engine->support().drawCount();
     if (withGl) {

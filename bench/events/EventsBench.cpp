@@ -3,29 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/events/EnterFrameEvent.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "lang/Function.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
+using bench::support::AllocationCounter;
 using engine::events::EnterFrameEvent;
 using engine::events::Event;
 using engine::events::EventDispatcher;
@@ -36,32 +22,18 @@ public:
     Node* parent = nullptr;
 };
 
-// -1 when the counting operator new is not the one in use (then the figure would mean nothing).
-bool countingWorks() {
-    const long before = gAllocations.load();
-    delete new int(1);
-    return gAllocations.load() != before;
-}
-
-void reportAllocations(benchmark::State& state, long before) {
-    const long made = gAllocations.load() - before;
-    state.counters["allocs"] = countingWorks() ? benchmark::Counter(static_cast<double>(made),
-                                                                    benchmark::Counter::kAvgIterations)
-                                               : benchmark::Counter(-1);
-}
-
 // The stage's per-frame event: reset and sent to a listener of one parameter.
 void BM_EnterFrameReusedEvent(benchmark::State& state) {
     auto d = lang::make<EventDispatcher>();
     double total = 0;
     d->addEventListener(Event::ENTER_FRAME, lang::Function([&](EnterFrameEvent* e) { total += e->passedTime(); }));
     auto event = lang::make<EnterFrameEvent>(Event::ENTER_FRAME, 0.0);
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) {
         event->reset(Event::ENTER_FRAME, false, lang::Value(0.016));
         d->dispatchEvent(event.get());
     }
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_EnterFrameReusedEvent);
@@ -72,9 +44,9 @@ void BM_DispatchEventWithPooled(benchmark::State& state) {
     int sum = 0;
     d->addEventListener(Event::REMOVE_FROM_JUGGLER, lang::Function([&](Event*, int data) { sum += data; }));
     d->dispatchEventWith(Event::REMOVE_FROM_JUGGLER, false, lang::Value(1));  // warms the pool
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) d->dispatchEventWith(Event::REMOVE_FROM_JUGGLER, false, lang::Value(1));
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_DispatchEventWithPooled);
@@ -83,9 +55,9 @@ BENCHMARK(BM_DispatchEventWithPooled);
 void BM_DispatchEventWithUnheard(benchmark::State& state) {
     auto d = lang::make<EventDispatcher>();
     d->addEventListener("other", lang::Function([] {}));
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) d->dispatchEventWith("triggered");
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
 }
 BENCHMARK(BM_DispatchEventWithUnheard);
 
@@ -100,9 +72,9 @@ void BM_BubbleThroughChain(benchmark::State& state) {
     int calls = 0;
     nodes.front()->addEventListener("touch", lang::Function([&] { ++calls; }));
     nodes.back()->dispatchEventWith("touch", true);  // warms both pools
-    const long before = gAllocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) nodes.back()->dispatchEventWith("touch", true);
-    reportAllocations(state, before);
+    AllocationCounter::report(state, before);
     benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_BubbleThroughChain)->Arg(4)->Arg(16);
