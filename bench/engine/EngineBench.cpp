@@ -3,10 +3,10 @@
 //   BM_EngineNull  on the NullDevice: the CPU side alone (tree update, batching, uploads and
 //                  draw calls as far as the context goes);
 //   BM_EngineGl    on the GL device over EGL (llvmpipe here), waiting for the GPU each frame;
-//   BM_RawGl       the same quads moved the same way and drawn with hand-written GL calls (one
-//                  upload, one draw), run right before the engine row of the same size; the
-//                  engine row reports ratio = engine wall time / raw wall time and cpuRatio, the
-//                  same for main-thread CPU time.
+//   BM_RawGl       the same quads moved the same way and drawn by the raw-GL baseline that the
+//                  GPU benchmark uses too (one upload, one draw), run right before the engine row
+//                  of the same size; the engine row reports ratio = engine wall time / raw wall
+//                  time and cpuRatio, the same for main-thread CPU time.
 // The engine runs on the headless runtime; each iteration is one nextFrame with a virtual
 // 1/60 s step. The engine rows also count heap allocations per frame ("allocs"): it must stay 0.
 
@@ -39,6 +39,7 @@
 #include "host/geom/Rectangle.h"
 #include "host/trace.h"
 #include "support/AllocationCounter.h"
+#include "support/RawGlQuads.h"
 
 namespace {
 
@@ -194,90 +195,29 @@ void BM_EngineGl(benchmark::State& state) { runEngine(state, true); }
 
 // --- raw GL --------------------------------------------------------------------------------
 
+// The quads of the engine rows, moved the same way, drawn by the raw-GL baseline in one draw.
 struct RawScene {
-    std::unique_ptr<host::display3D::GlDevice> device;  // only for its context and function table
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fbo = 0, rbo = 0, sampler = 0, tex = 0;
-    GLint vcLoc = -1;
+    bench::support::RawGlQuads baseline;
     std::vector<double> vertices;  // the engine's layout: x, y, r, g, b, a, u, v
-    std::vector<float> floats;
     std::vector<Walker> walkers;
 
     bool init(int quads) {
-        std::string why;
-        device = host::display3D::GlDevice::createHeadless(&why);
-        if (!device) return false;
-        device->makeCurrent();
-        const auto& gl = device->gl();
-        auto compile = [&](GLenum type, const char* src) {
-            GLuint s = gl.glCreateShader(type);
-            gl.glShaderSource(s, 1, &src, nullptr);
-            gl.glCompileShader(s);
-            return s;
-        };
-        const char* vs = "#version 330 core\nlayout(location=0) in vec4 va0; layout(location=1) in vec4 va1;"
-                         "layout(location=2) in vec4 va2; uniform vec4 vc[5]; out vec4 v0; out vec4 v1;"
-                         "void main(){ vec4 op = vec4(dot(va0,vc[1]),dot(va0,vc[2]),dot(va0,vc[3]),dot(va0,vc[4]));"
-                         "v0 = va1 * vc[0]; v1 = va2; gl_Position = vec4(op.x,-op.y,op.z*2.0-op.w,op.w); }";
-        const char* fs = "#version 330 core\nin vec4 v0; in vec4 v1; uniform sampler2D fs0;"
-                         "layout(location=0) out vec4 oc0; void main(){ oc0 = texture(fs0, v1.xy) * v0; }";
-        program = gl.glCreateProgram();
-        gl.glAttachShader(program, compile(GL_VERTEX_SHADER, vs));
-        gl.glAttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-        gl.glLinkProgram(program);
-        gl.glUseProgram(program);
-        vcLoc = gl.glGetUniformLocation(program, "vc");
-        gl.glUniform1i(gl.glGetUniformLocation(program, "fs0"), 0);
-        gl.glGenVertexArrays(1, &vao);
-        gl.glBindVertexArray(vao);
-        gl.glGenBuffers(1, &vbo);
-        gl.glGenBuffers(1, &ibo);
-        std::vector<std::uint16_t> idx;
-        for (int q = 0; q < quads; ++q) {
-            for (int k : {0, 1, 2, 1, 3, 2}) idx.push_back(static_cast<std::uint16_t>(4 * q + k));
-        }
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl.glGenTextures(1, &tex);
-        std::vector<std::uint32_t> px(64 * 64, 0xC0C06030u);
-        gl.glBindTexture(GL_TEXTURE_2D, tex);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.glGenSamplers(1, &sampler);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glBindSampler(0, sampler);
-        gl.glGenFramebuffers(1, &fbo);
-        gl.glGenRenderbuffers(1, &rbo);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, rbo);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
-        gl.glViewport(0, 0, kWidth, kHeight);
-        gl.glEnable(GL_BLEND);
-        gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
+        if (!baseline.init(kWidth, kHeight, quads, {0xC0C06030u})) return false;
         walkers = makeWalkers(quads);
         vertices.assign(static_cast<std::size_t>(quads) * 32, 1.0);
         for (int q = 0; q < quads; ++q) {
-            const double us[4] = {0, 0.5, 0, 0.5}, vs2[4] = {0, 0, 0.5, 0.5};
+            const double us[4] = {0, 0.5, 0, 0.5}, vs[4] = {0, 0, 0.5, 0.5};
             for (int k = 0; k < 4; ++k) {
                 double* p = &vertices[static_cast<std::size_t>(q * 4 + k) * 8];
                 p[6] = us[k];
-                p[7] = vs2[k];
+                p[7] = vs[k];
             }
         }
-        floats.resize(vertices.size());
         return true;
     }
 
     void frame() {
-        const auto& gl = device->gl();
-        gl.glClearColor(0, 0, 0, 1);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        // Move, write the four corners, convert to floats, upload, draw.
+        // Move and write the four corners; the baseline converts, uploads and draws.
         for (std::size_t q = 0; q < walkers.size(); ++q) {
             Walker& w = walkers[q];
             w.step(kStep);
@@ -287,18 +227,7 @@ struct RawScene {
             p[16] = w.x, p[17] = w.y + kSide;
             p[24] = w.x + kSide, p[25] = w.y + kSide;
         }
-        for (std::size_t i = 0; i < vertices.size(); ++i) floats[i] = static_cast<float>(vertices[i]);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size() * 4), floats.data(), GL_DYNAMIC_DRAW);
-        const float vc[20] = {1, 1, 1, 1, 2.0f / kWidth, 0, 0, -1, 0, -2.0f / kHeight, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
-        gl.glUniform4fv(vcLoc, 5, vc);
-        gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
-        gl.glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(8));
-        gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-        for (GLuint a = 0; a < 3; ++a) gl.glEnableVertexAttribArray(a);
-        gl.glBindTexture(GL_TEXTURE_2D, tex);
-        gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(walkers.size() * 6), GL_UNSIGNED_SHORT, nullptr);
-        gl.glFinish();
+        baseline.frame(vertices.data(), static_cast<int>(walkers.size()), 1);
     }
 };
 

@@ -32,6 +32,7 @@
 #include "host/display3D/Texture.h"
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Matrix3D.h"
+#include "support/RawGlQuads.h"
 
 namespace {
 
@@ -176,100 +177,10 @@ struct LayerScene {
 // --- raw GL path -----------------------------------------------------------------------------
 
 struct RawScene {
-    std::unique_ptr<GlDevice> device;  // only for its context and function table
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fbo = 0, rbo = 0, sampler = 0, tex[2] = {};
-    GLint vcLoc = -1;
-    std::vector<float> floats;
+    bench::support::RawGlQuads baseline;
 
-    bool init() {
-        std::string why;
-        device = GlDevice::createHeadless(&why);
-        if (!device) return false;
-        device->makeCurrent();
-        const auto& gl = device->gl();
-        auto compile = [&](GLenum type, const char* src) {
-            GLuint s = gl.glCreateShader(type);
-            gl.glShaderSource(s, 1, &src, nullptr);
-            gl.glCompileShader(s);
-            return s;
-        };
-        const char* vs = "#version 330 core\nlayout(location=0) in vec4 va0; layout(location=1) in vec4 va1;"
-                         "layout(location=2) in vec4 va2; uniform vec4 vc[5]; out vec4 v0; out vec4 v1;"
-                         "void main(){ vec4 op = vec4(dot(va0,vc[1]),dot(va0,vc[2]),dot(va0,vc[3]),dot(va0,vc[4]));"
-                         "v0 = va1 * vc[0]; v1 = va2; gl_Position = vec4(op.x,-op.y,op.z*2.0-op.w,op.w); }";
-        const char* fs = "#version 330 core\nin vec4 v0; in vec4 v1; uniform sampler2D fs0;"
-                         "layout(location=0) out vec4 oc0; void main(){ oc0 = texture(fs0, v1.xy) * v0; }";
-        program = gl.glCreateProgram();
-        gl.glAttachShader(program, compile(GL_VERTEX_SHADER, vs));
-        gl.glAttachShader(program, compile(GL_FRAGMENT_SHADER, fs));
-        gl.glLinkProgram(program);
-        gl.glUseProgram(program);
-        vcLoc = gl.glGetUniformLocation(program, "vc");
-        gl.glUniform1i(gl.glGetUniformLocation(program, "fs0"), 0);
-        gl.glGenVertexArrays(1, &vao);
-        gl.glBindVertexArray(vao);
-        gl.glGenBuffers(1, &vbo);
-        gl.glGenBuffers(1, &ibo);
-        const auto idx32 = makeIndices(kMaxQuads);
-        std::vector<std::uint16_t> idx(idx32.begin(), idx32.end());
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl.glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * 32, nullptr, GL_DYNAMIC_DRAW);
-        gl.glGenTextures(2, tex);
-        for (int t = 0; t < 2; ++t) {
-            std::vector<std::uint32_t> px(64 * 64, t ? 0xC0C06030u : 0xFF40A0FFu);
-            gl.glBindTexture(GL_TEXTURE_2D, tex[t]);
-            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
-            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        }
-        gl.glGenSamplers(1, &sampler);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glBindSampler(0, sampler);
-        gl.glGenFramebuffers(1, &fbo);
-        gl.glGenRenderbuffers(1, &rbo);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, rbo);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
-        gl.glViewport(0, 0, kSize, kSize);
-        gl.glEnable(GL_BLEND);
-        gl.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        floats.resize(static_cast<std::size_t>(kMaxQuads) * 32);
-        return true;
-    }
-
-    void frame(const std::vector<double>& data, int quads, int draws) {
-        const auto& gl = device->gl();
-        gl.glClearColor(0, 0, 0, 1);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        const std::size_t n = static_cast<std::size_t>(quads) * 32;
-        for (std::size_t i = 0; i < n; ++i) floats[i] = static_cast<float>(data[i]);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * 4), floats.data(), GL_DYNAMIC_DRAW);
-        const auto& m = ortho().rawData;
-        float vc[20] = {1, 1, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-            for (int c = 0; c < 4; ++c) vc[4 + 4 * k + c] = static_cast<float>(m[static_cast<std::size_t>(k + 4 * c)]);
-        }
-        // The minimum a hand-written renderer needs: constants once, attributes once, then one
-        // texture bind and one draw per batch.
-        gl.glUniform4fv(vcLoc, 5, vc);
-        gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
-        gl.glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(8));
-        gl.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-        for (GLuint a = 0; a < 3; ++a) gl.glEnableVertexAttribArray(a);
-        const int perDraw = quads / draws;
-        for (int d = 0; d < draws; ++d) {
-            gl.glBindTexture(GL_TEXTURE_2D, tex[d & 1]);
-            gl.glDrawElements(GL_TRIANGLES, perDraw * 6, GL_UNSIGNED_SHORT,
-                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(d * perDraw * 12)));
-        }
-        gl.glFinish();
-    }
+    bool init() { return baseline.init(kSize, kSize, kMaxQuads, {0xFF40A0FFu, 0xC0C06030u}); }
+    void frame(const std::vector<double>& data, int quads, int draws) { baseline.frame(data.data(), quads, draws); }
 };
 
 struct Scenes {
@@ -299,7 +210,7 @@ void BM_RawGl(benchmark::State& state) {
         state.SkipWithError("no EGL/OpenGL 3.3 context");
         return;
     }
-    s->device->makeCurrent();
+    s->baseline.makeCurrent();
     const int quads = static_cast<int>(state.range(0)), draws = static_cast<int>(state.range(1));
     const auto data = makeQuads(quads);
     const FrameCost cost = measure(state, [&] { s->frame(data, quads, draws); });
