@@ -1,7 +1,7 @@
 #pragma once
-// The OpenGL 3.3 core entry points the GL device uses, loaded through whatever supplies the
-// context (EGL here, SDL for a window): no loader library, no prototypes linked directly, so the
-// same code runs on any context that can hand out function addresses.
+// The OpenGL 3.3 core entry points the GL device and the window's compositor use, loaded through
+// whatever supplies the context (EGL here, SDL for a window): no loader library, no prototypes
+// linked directly, so the same code runs on any context that can hand out function addresses.
 
 #include <GL/glcorearb.h>
 
@@ -16,6 +16,7 @@ namespace host::display3D {
     X(PFNGLGETINTEGERVPROC, glGetIntegerv)                                     \
     X(PFNGLGETERRORPROC, glGetError)                                           \
     X(PFNGLENABLEPROC, glEnable)                                               \
+    X(PFNGLISENABLEDPROC, glIsEnabled)                                         \
     X(PFNGLDISABLEPROC, glDisable)                                             \
     X(PFNGLVIEWPORTPROC, glViewport)                                           \
     X(PFNGLSCISSORPROC, glScissor)                                             \
@@ -30,6 +31,7 @@ namespace host::display3D {
     X(PFNGLCULLFACEPROC, glCullFace)                                           \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                         \
     X(PFNGLBLENDFUNCPROC, glBlendFunc)                                         \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                         \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                                       \
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                 \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                       \
@@ -42,6 +44,7 @@ namespace host::display3D {
     X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)           \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                     \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                   \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                       \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                     \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                               \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                     \
@@ -67,6 +70,7 @@ namespace host::display3D {
     X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)                     \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                             \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                       \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                       \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                   \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                   \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                 \
@@ -83,6 +87,7 @@ namespace host::display3D {
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                       \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                         \
     X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                       \
+    X(PFNGLUNIFORM4FPROC, glUniform4f)                                         \
     X(PFNGLFINISHPROC, glFinish)                                               \
     X(PFNGLFLUSHPROC, glFlush)
 

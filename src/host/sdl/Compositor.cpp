@@ -1,70 +1,13 @@
 #include "host/sdl/Compositor.h"
 
-#include <GL/glcorearb.h>
-
 #include <algorithm>
 #include <string>
 
+#include "host/display3D/GlFunctions.h"
 #include "host/overlay/OverlayLayer.h"
 #include "lang/Error.h"
 
 namespace host::sdl {
-
-#define KM2_COMPOSITOR_GL(X)                                       \
-    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                         \
-    X(PFNGLISENABLEDPROC, glIsEnabled)                             \
-    X(PFNGLENABLEPROC, glEnable)                                   \
-    X(PFNGLDISABLEPROC, glDisable)                                 \
-    X(PFNGLVIEWPORTPROC, glViewport)                               \
-    X(PFNGLCLEARCOLORPROC, glClearColor)                           \
-    X(PFNGLCLEARPROC, glClear)                                     \
-    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)             \
-    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                 \
-    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                 \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)           \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer) \
-    X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)               \
-    X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)         \
-    X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)               \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)         \
-    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                 \
-    X(PFNGLREADPIXELSPROC, glReadPixels)                           \
-    X(PFNGLREADBUFFERPROC, glReadBuffer)                           \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                         \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                   \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                         \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                     \
-    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                           \
-    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                     \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                     \
-    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                         \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                       \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                       \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                     \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                         \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)               \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                       \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                     \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                       \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                         \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                       \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)             \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                     \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                           \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)           \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                             \
-    X(PFNGLUNIFORM4FPROC, glUniform4f)                             \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                 \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)           \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                 \
-    X(PFNGLBINDSAMPLERPROC, glBindSampler)                         \
-    X(PFNGLDRAWARRAYSPROC, glDrawArrays)
-
-struct Compositor::Functions {
-#define KM2_MEMBER(type, name) type name = nullptr;
-    KM2_COMPOSITOR_GL(KM2_MEMBER)
-#undef KM2_MEMBER
-};
 
 namespace {
 
@@ -93,13 +36,14 @@ void main() {
 
 }  // namespace
 
-Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<Functions>()) {
-#define KM2_LOAD(type, name)                                                           \
-    gl_->name = reinterpret_cast<type>(loader(#name));                                 \
-    if (!gl_->name) throw lang::Error("OpenGL function missing for the window: " #name);
-    KM2_COMPOSITOR_GL(KM2_LOAD)
-#undef KM2_LOAD
-    const Functions& gl = *gl_;
+Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<display3D::GlFunctions>()) {
+    // The window's loader takes only the name; GlFunctions hands it through as the user pointer.
+    auto byName = [](const char* name, void* user) { return (*static_cast<ProcLoader*>(user))(name); };
+    std::string missing;
+    if (!gl_->load(byName, &loader, &missing)) {
+        throw lang::Error("OpenGL function missing for the window: " + missing);
+    }
+    const display3D::GlFunctions& gl = *gl_;
     auto compile = [&](GLenum type, const char* source) {
         const GLuint shader = gl.glCreateShader(type);
         gl.glShaderSource(shader, 1, &source, nullptr);
@@ -141,7 +85,7 @@ Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<Functions>()) {
 }
 
 Compositor::~Compositor() {
-    const Functions& gl = *gl_;
+    const display3D::GlFunctions& gl = *gl_;
     for (const Layer& l : layers_) {
         gl.glDeleteFramebuffers(1, &l.framebuffer);
         gl.glDeleteRenderbuffers(1, &l.renderbuffer);
@@ -153,7 +97,7 @@ Compositor::~Compositor() {
 
 void Compositor::capture(const void* owner, std::uint32_t framebuffer, int width, int height, double x, double y) {
     if (width <= 0 || height <= 0) return;
-    const Functions& gl = *gl_;
+    const display3D::GlFunctions& gl = *gl_;
     auto it = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.owner == owner; });
     if (it == layers_.end()) {
         Layer l{owner, 0, 0, 0, 0, 0.0, 0.0};
@@ -196,7 +140,7 @@ void Compositor::removeLayer(const void* owner) {
 }
 
 void Compositor::uploadOverlay(const overlay::OverlayLayer& overlay) {
-    const Functions& gl = *gl_;
+    const display3D::GlFunctions& gl = *gl_;
     const int w = overlay.width(), h = overlay.height();
     // Only the drawn part is ever sampled, so only that part needs to be current.
     const overlay::Canvas::Box box = overlay.content();
@@ -227,7 +171,7 @@ void Compositor::uploadOverlay(const overlay::OverlayLayer& overlay) {
 }
 
 void Compositor::compose(int width, int height, std::uint32_t rgb, const overlay::OverlayLayer& overlay) {
-    const Functions& gl = *gl_;
+    const display3D::GlFunctions& gl = *gl_;
     // What the device (or anyone else) has set and will expect to find again.
     GLint drawFbo = 0, readFbo = 0, viewport[4] = {0, 0, 0, 0};
     gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
@@ -310,7 +254,7 @@ void Compositor::compose(int width, int height, std::uint32_t rgb, const overlay
 }
 
 void Compositor::readPixels(std::uint32_t* pixels, int width, int height) {
-    const Functions& gl = *gl_;
+    const display3D::GlFunctions& gl = *gl_;
     GLint readFbo = 0, alignment = 4, readBuffer = GL_BACK;
     gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
     gl.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);

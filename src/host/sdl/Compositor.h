@@ -16,6 +16,9 @@
 #include <vector>
 
 
+namespace host::display3D {
+struct GlFunctions;
+}
 namespace host::overlay {
 class OverlayLayer;
 }
@@ -50,7 +53,6 @@ public:
     void readPixels(std::uint32_t* pixels, int width, int height);
 
 private:
-    struct Functions;
     struct Layer {
         const void* owner;
         std::uint32_t framebuffer;
@@ -62,7 +64,7 @@ private:
     };
     void uploadOverlay(const overlay::OverlayLayer& overlay);
 
-    std::unique_ptr<Functions> gl_;
+    std::unique_ptr<display3D::GlFunctions> gl_;
     std::vector<Layer> layers_;
     std::uint32_t program_ = 0;
     std::uint32_t vao_ = 0;
