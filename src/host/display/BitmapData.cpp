@@ -18,21 +18,6 @@ inline std::uint32_t channel(std::uint32_t v, int shift) {
     return (v >> shift) & 0xFF;
 }
 
-// Premultiplied source over premultiplied destination.
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
-    const std::uint32_t sa = s >> 24;
-    if (sa == 255) return s;
-    if (sa == 0 && s == 0) return d;
-    const std::uint32_t k = 255 - sa;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        std::uint32_t c = channel(s, shift) + (channel(d, shift) * k + 127) / 255;
-        if (c > 255) c = 255;
-        out |= c << shift;
-    }
-    return out;
-}
-
 std::int32_t truncEdge(double v) {
     if (!(v == v)) return 0;
     if (v > 1e9) return 1000000000;
@@ -208,37 +193,13 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
         src = copy.data();
     }
     const std::int32_t srcW = source.width_, srcH = source.height_;
-    auto texel = [&](std::int32_t x, std::int32_t y) {
-        x = std::clamp(x, 0, srcW - 1);
-        y = std::clamp(y, 0, srcH - 1);
-        return src[static_cast<std::size_t>(y) * srcW + x];
-    };
     for (std::int32_t y = y0; y < y1; ++y) {
         for (std::int32_t x = x0; x < x1; ++x) {
             const double cx = x + 0.5, cy = y + 0.5;
             const double u = inv.a * cx + inv.c * cy + inv.tx;
             const double v = inv.b * cx + inv.d * cy + inv.ty;
             if (!(u >= 0.0 && v >= 0.0 && u < sw && v < sh)) continue;
-            std::uint32_t s;
-            if (!smoothing) {
-                s = texel(static_cast<std::int32_t>(u), static_cast<std::int32_t>(v));
-            } else {
-                const double fu = u - 0.5, fv = v - 0.5;
-                const double bu = std::floor(fu), bv = std::floor(fv);
-                // Weights in 1/256 steps, so the result does not depend on rounding modes.
-                const std::uint32_t wu = static_cast<std::uint32_t>(std::lround((fu - bu) * 256.0));
-                const std::uint32_t wv = static_cast<std::uint32_t>(std::lround((fv - bv) * 256.0));
-                const auto ix = static_cast<std::int32_t>(bu), iy = static_cast<std::int32_t>(bv);
-                const std::uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1),
-                                    p11 = texel(ix + 1, iy + 1);
-                s = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const std::uint32_t top = channel(p00, shift) * (256 - wu) + channel(p10, shift) * wu;
-                    const std::uint32_t bottom = channel(p01, shift) * (256 - wu) + channel(p11, shift) * wu;
-                    const std::uint32_t c = (top * (256 - wv) + bottom * wv + 32768) >> 16;
-                    s |= std::min<std::uint32_t>(c, 255) << shift;
-                }
-            }
+            const std::uint32_t s = sample(src, srcW, srcH, u, v, smoothing);
             std::uint32_t& d = pixels_[static_cast<std::size_t>(y) * width_ + x];
             std::uint32_t out = over(s, d);
             if (!transparent_ && (out >> 24) != 255) out = unpremultiply(out) | 0xFF000000u;

@@ -11,6 +11,9 @@
 // After dispose() every operation throws the runtime's ArgumentError "Error #2015: Invalid
 // BitmapData." (id 2015); so does construction with a size outside 1..8191.
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +77,14 @@ public:
 
     static std::uint32_t premultiply(std::uint32_t argb) noexcept;
     static std::uint32_t unpremultiply(std::uint32_t premultiplied) noexcept;
+    // Premultiplied `source` composited over premultiplied `destination`.
+    static std::uint32_t over(std::uint32_t source, std::uint32_t destination) noexcept;
+    // The premultiplied colour at (u, v) of `width` x `height` premultiplied pixels (top row
+    // first): the texel under it, or with `smoothing` the bilinear mix of the four around it
+    // (weights in 1/256 steps, so the result does not depend on rounding modes). Texels outside
+    // repeat the nearest edge. Inline: the drawing loops call these for every pixel.
+    static std::uint32_t sample(const std::uint32_t* pixels, std::int32_t width, std::int32_t height, double u,
+                                double v, bool smoothing) noexcept;
 
 private:
     void checkValid() const;
@@ -86,5 +97,42 @@ private:
     bool disposed_ = false;
     std::vector<std::uint32_t> pixels_;
 };
+
+inline std::uint32_t BitmapData::over(std::uint32_t source, std::uint32_t destination) noexcept {
+    const std::uint32_t sa = source >> 24;
+    if (sa == 255) return source;
+    if (source == 0) return destination;
+    const std::uint32_t k = 255 - sa;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t c = ((source >> shift) & 0xFFu) + (((destination >> shift) & 0xFFu) * k + 127) / 255;
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t BitmapData::sample(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+                                        double u, double v, bool smoothing) noexcept {
+    auto texel = [&](std::int32_t x, std::int32_t y) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    };
+    if (!smoothing) return texel(static_cast<std::int32_t>(u), static_cast<std::int32_t>(v));
+    const double fu = u - 0.5, fv = v - 0.5;
+    const double bu = std::floor(fu), bv = std::floor(fv);
+    const auto wu = static_cast<std::uint32_t>(std::lround((fu - bu) * 256.0));
+    const auto wv = static_cast<std::uint32_t>(std::lround((fv - bv) * 256.0));
+    const auto ix = static_cast<std::int32_t>(bu), iy = static_cast<std::int32_t>(bv);
+    const std::uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1),
+                        p11 = texel(ix + 1, iy + 1);
+    std::uint32_t s = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t top = ((p00 >> shift) & 0xFFu) * (256 - wu) + ((p10 >> shift) & 0xFFu) * wu;
+        const std::uint32_t bottom = ((p01 >> shift) & 0xFFu) * (256 - wu) + ((p11 >> shift) & 0xFFu) * wu;
+        s |= std::min<std::uint32_t>((top * (256 - wv) + bottom * wv + 32768) >> 16, 255) << shift;
+    }
+    return s;
+}
 
 }  // namespace host::display

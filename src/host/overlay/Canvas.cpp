@@ -76,18 +76,7 @@ std::uint32_t Canvas::premultiplied(std::uint32_t rgb, std::uint32_t a) noexcept
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-std::uint32_t Canvas::over(std::uint32_t s, std::uint32_t d) noexcept {
-    const std::uint32_t sa = s >> 24;
-    if (sa == 255) return s;
-    if (s == 0) return d;
-    const std::uint32_t k = 255 - sa;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t c = std::min<std::uint32_t>(channel(s, shift) + (channel(d, shift) * k + 127) / 255, 255);
-        out |= c << shift;
-    }
-    return out;
-}
+std::uint32_t Canvas::over(std::uint32_t s, std::uint32_t d) noexcept { return display::BitmapData::over(s, d); }
 
 Canvas::Box Canvas::coverBox(const geom::Matrix& m, double x, double y, double w, double h,
                              double grow) const noexcept {
@@ -244,11 +233,6 @@ void Canvas::drawBitmap(const display::BitmapData& bitmap, const geom::Matrix& m
     markDrawn(box);
     const std::uint32_t* src = bitmap.premultipliedPixels();
     const std::uint32_t alpha256 = alpha >= 1.0 ? 256u : static_cast<std::uint32_t>(std::lround(alpha * 256.0));
-    auto texel = [&](int tx, int ty) {
-        tx = std::clamp(tx, 0, sw - 1);
-        ty = std::clamp(ty, 0, sh - 1);
-        return src[static_cast<std::ptrdiff_t>(ty) * sw + tx];
-    };
     for (int py = box.y0; py < box.y1; ++py) {
         std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(py) * stride_;
         for (int px = box.x0; px < box.x1; ++px) {
@@ -256,24 +240,7 @@ void Canvas::drawBitmap(const display::BitmapData& bitmap, const geom::Matrix& m
             const double u = inv.a * cx + inv.c * cy + inv.tx;
             const double v = inv.b * cx + inv.d * cy + inv.ty;
             if (!(u >= 0.0 && v >= 0.0 && u < sw && v < sh)) continue;
-            std::uint32_t s;
-            if (!smoothing) {
-                s = texel(static_cast<int>(u), static_cast<int>(v));
-            } else {
-                const double fu = u - 0.5, fv = v - 0.5;
-                const double bu = std::floor(fu), bv = std::floor(fv);
-                const auto wu = static_cast<std::uint32_t>(std::lround((fu - bu) * 256.0));
-                const auto wv = static_cast<std::uint32_t>(std::lround((fv - bv) * 256.0));
-                const int ix = static_cast<int>(bu), iy = static_cast<int>(bv);
-                const std::uint32_t p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1),
-                                    p11 = texel(ix + 1, iy + 1);
-                s = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const std::uint32_t top = channel(p00, shift) * (256 - wu) + channel(p10, shift) * wu;
-                    const std::uint32_t bottom = channel(p01, shift) * (256 - wu) + channel(p11, shift) * wu;
-                    s |= std::min<std::uint32_t>((top * (256 - wv) + bottom * wv + 32768) >> 16, 255) << shift;
-                }
-            }
+            std::uint32_t s = display::BitmapData::sample(src, sw, sh, u, v, smoothing);
             if (alpha256 != 256) {
                 std::uint32_t t = 0;
                 for (int shift = 0; shift < 32; shift += 8) t |= ((channel(s, shift) * alpha256 + 128) >> 8) << shift;
