@@ -21,9 +21,10 @@ void EngineContext::ContextData::remove(std::string_view key) {
     if (it != mEntries.end()) mEntries.erase(it);
 }
 
-EngineContext::EngineContext() = default;
+EngineContext::EngineContext() : mWeakLink(new WeakLink(this)) {}
 
 EngineContext::~EngineContext() {
+    mWeakLink->mTarget = nullptr;
     if (sCurrent == this) sCurrent = nullptr;
     setStage3D(nullptr);
 }

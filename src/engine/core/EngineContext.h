@@ -63,8 +63,24 @@ public:
         NameMap<lang::Ref<host::display3D::Program3D>> programs;
     };
 
+    // A link to an instance that does not keep it alive: it reads null once the instance is
+    // gone. For objects the instance (indirectly) owns that need to reach it again later, such as
+    // a texture removing its lost-context listener, where a Ref would close a cycle.
+    class WeakLink : public lang::Object {
+    public:
+        EngineContext* get() const noexcept { return mTarget; }
+
+    private:
+        friend class EngineContext;
+        explicit WeakLink(EngineContext* target) noexcept : mTarget(target) {}
+        EngineContext* mTarget;
+    };
+
     EngineContext();
     ~EngineContext() override;
+
+    // This instance's weak link (one per instance, cleared by its destructor).
+    const lang::Ref<WeakLink>& weakLink() const noexcept { return mWeakLink; }
 
     // The current instance, or null.
     static EngineContext* current() noexcept { return sCurrent; }
@@ -149,6 +165,7 @@ protected:
     std::int32_t mBackBufferHeight = 0;
 
 private:
+    lang::Ref<WeakLink> mWeakLink;
     lang::Ref<ContextData> mDetachedData;
 
     struct Surface {

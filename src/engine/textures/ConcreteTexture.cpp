@@ -51,8 +51,11 @@ ConcreteTexture::~ConcreteTexture() {
 
 void ConcreteTexture::stopListening() {
     if (mRestoreEngine) {
-        mRestoreEngine->removeEventListener(events::Event::CONTEXT3D_CREATE,
-                                            lang::Function::bind(this, &ConcreteTexture::onContextCreated));
+        // An engine that is gone took its listeners with it.
+        if (core::EngineContext* engine = mRestoreEngine->get()) {
+            engine->removeEventListener(events::Event::CONTEXT3D_CREATE,
+                                        lang::Function::bind(this, &ConcreteTexture::onContextCreated));
+        }
         mRestoreEngine = nullptr;
     }
 }
@@ -207,7 +210,7 @@ void ConcreteTexture::setOnRestore(const lang::Function& value) {
     stopListening();
     if (value && core::EngineContext::handleLostContext()) {
         mOnRestore = value;
-        mRestoreEngine = engine;
+        mRestoreEngine = engine->weakLink();
         engine->addEventListener(events::Event::CONTEXT3D_CREATE,
                                  lang::Function::bind(this, &ConcreteTexture::onContextCreated));
     } else {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/textures/Texture.h"
 #include "host/display3D/TextureBase.h"
 #include "lang/Function.h"
@@ -22,10 +23,6 @@ class Bitmap;
 namespace host::events {
 class Event;
 }
-namespace engine::core {
-class EngineContext;
-}
-
 namespace engine::textures {
 
 class ConcreteTexture : public Texture {
@@ -103,8 +100,9 @@ private:
     bool mDataUploaded = false;
 
     // The engine the lost-context handler is registered on (kept so that it can be removed
-    // there even after another engine became current).
-    lang::Ref<core::EngineContext> mRestoreEngine;
+    // there even after another engine became current). Weak: the engine owns its display tree,
+    // which owns this texture through its images, so a Ref here would keep both alive forever.
+    lang::Ref<core::EngineContext::WeakLink> mRestoreEngine;
     // Background ATF uploads waiting for "textureReady", oldest first.
     std::vector<PendingReady> mPendingReady;
 };

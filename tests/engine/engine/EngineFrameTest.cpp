@@ -10,6 +10,7 @@
 #include "engine/animation/IAnimatable.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/RenderSupport.h"
+#include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Stage.h"
 #include "engine/events/EnterFrameEvent.h"
@@ -18,6 +19,9 @@
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchProcessor.h"
+#include "engine/textures/ConcreteTexture.h"
+#include "engine/textures/Texture.h"
+#include "host/display/BitmapData.h"
 #include "host/display/Sprite.h"
 #include "host/text/TextField.h"
 #include "host/ui/Mouse.h"
@@ -385,6 +389,60 @@ TEST_F(EngineTest, DisposeRemovesEveryRegistration) {
     frame();
     nativeStage().sendKeyEvent("keyDown", 0, 65);
     EXPECT_TRUE(runtime->reportedErrors().empty());
+}
+
+// The scene of a game: images on a texture that restores itself after a lost device, moved by an
+// animatable on the engine's juggler that keeps them too. Both count the instances alive.
+class CountedImage : public engine::display::Image {
+public:
+    explicit CountedImage(const Ref<engine::textures::Texture>& texture) : Image(texture) { ++sAlive; }
+    ~CountedImage() override { --sAlive; }
+    static inline int sAlive = 0;
+};
+
+class Mover : public lang::Object, public engine::animation::IAnimatable {
+public:
+    Mover() { ++sAlive; }
+    ~Mover() override { --sAlive; }
+    void advanceTime(double time) override {
+        for (const Ref<CountedImage>& image : images) image->setX(image->x() + time);
+    }
+    std::vector<Ref<CountedImage>> images;
+    static inline int sAlive = 0;
+};
+
+TEST_F(EngineTest, ADisposedAndReleasedEngineTakesItsSceneAlong) {
+    Ref<engine::textures::Texture> kept;  // a texture the game still holds after the engine is gone
+    {
+        engine = makeEngine("baseline");
+        settle(*engine);
+        const Ref<host::display::BitmapData> pixels = lang::make<host::display::BitmapData>(8, 8, true, 0xFF00FF00);
+        const Ref<engine::textures::Texture> texture = engine::textures::Texture::fromBitmapData(pixels);
+        ASSERT_FALSE(texture->root()->onRestore().isNull());
+        kept = engine::textures::Texture::fromBitmapData(pixels);
+        const Ref<Mover> mover = lang::make<Mover>();
+        auto* root = static_cast<engine::display::Sprite*>(engine->root());
+        for (int i = 0; i < 3; ++i) {
+            const Ref<CountedImage> image = lang::make<CountedImage>(i == 2 ? kept : texture);
+            root->addChild(image);
+            mover->images.push_back(image);
+        }
+        engine->juggler()->add(mover);
+        engine->start();
+        frame();
+        frame();
+    }
+    EXPECT_EQ(CountedImage::sAlive, 3);
+    EXPECT_EQ(Mover::sAlive, 1);
+
+    engine->dispose();
+    engine = nullptr;
+    EXPECT_EQ(CountedImage::sAlive, 0);
+    EXPECT_EQ(Mover::sAlive, 0);
+
+    // The kept texture no longer reaches the engine it was made under.
+    kept->dispose();
+    kept = nullptr;
 }
 
 }  // namespace
