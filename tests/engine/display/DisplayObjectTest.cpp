@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/GeomExpect.h"
+
 #include <cmath>
 
 #include "engine/display/DisplayObjectContainer.h"
@@ -25,14 +27,7 @@ using km2test::RecordingFilter;
 using lang::make;
 using lang::Ref;
 
-void expectMatrix(const Matrix& m, double a, double b, double c, double d, double tx, double ty) {
-    EXPECT_EQ(m.a, a);
-    EXPECT_EQ(m.b, b);
-    EXPECT_EQ(m.c, c);
-    EXPECT_EQ(m.d, d);
-    EXPECT_EQ(m.tx, tx);
-    EXPECT_EQ(m.ty, ty);
-}
+using km2test::expectMatrix;
 
 TEST(DisplayObjectAngles, SettersKeepTheRemainderOfATruncatingDivisionByTwoPi) {
     struct Case {

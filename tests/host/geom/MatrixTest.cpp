@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/GeomExpect.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,14 +12,7 @@ using host::geom::Point;
 
 namespace {
 
-void expectMatrix(const Matrix& m, double a, double b, double c, double d, double tx, double ty) {
-    EXPECT_EQ(m.a, a);
-    EXPECT_EQ(m.b, b);
-    EXPECT_EQ(m.c, c);
-    EXPECT_EQ(m.d, d);
-    EXPECT_EQ(m.tx, tx);
-    EXPECT_EQ(m.ty, ty);
-}
+using km2test::expectMatrix;
 
 TEST(Matrix, StartsAsIdentityAndPrintsItsEntries) {
     Matrix m;
