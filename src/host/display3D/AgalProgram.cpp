@@ -298,4 +298,14 @@ AgalProgram AgalProgram::parse(std::span<const std::uint8_t> code, Kind expected
     return p;
 }
 
+void AgalProgram::checkLinkage(const AgalProgram& vertex, const AgalProgram& fragment) {
+    const std::uint32_t missing = fragment.varyings() & ~vertex.varyings();
+    if (missing) {
+        int v = 0;
+        while (!(missing & (1u << v))) ++v;
+        throw lang::Error("AGAL validation failed: the fragment program reads varying v" + std::to_string(v) +
+                          ", which the vertex program never writes");
+    }
+}
+
 }  // namespace host::display3D

@@ -78,6 +78,9 @@ public:
     // runtime refuses. `expected` is the kind the caller needs.
     static AgalProgram parse(std::span<const std::uint8_t> code, Kind expected);
 
+    // Throws lang::Error when the fragment program reads a varying the vertex program never writes.
+    static void checkLinkage(const AgalProgram& vertex, const AgalProgram& fragment);
+
     Kind kind() const noexcept { return kind_; }
     std::uint32_t version() const noexcept { return version_; }
     const std::vector<Instruction>& instructions() const noexcept { return code_; }

@@ -161,13 +161,7 @@ struct Writer {
 }  // namespace
 
 AgalTranslator::Result AgalTranslator::translate(const AgalProgram& vertex, const AgalProgram& fragment) {
-    const std::uint32_t missing = fragment.varyings() & ~vertex.varyings();
-    if (missing) {
-        int v = 0;
-        while (!(missing & (1u << v))) ++v;
-        throw lang::Error("AGAL validation failed: the fragment program reads varying v" + std::to_string(v) +
-                          ", which the vertex program never writes");
-    }
+    AgalProgram::checkLinkage(vertex, fragment);
     Result result;
     result.vertexConstants = vertex.constantsUsed();
     result.fragmentConstants = fragment.constantsUsed();

@@ -36,13 +36,7 @@ void Program3D::upload(std::span<const std::uint8_t> vertexProgram, std::span<co
         throw lang::Error("Program3D.upload: the program reads more constant registers than the \"" + ctx->profile() +
                           "\" profile has");
     }
-    const std::uint32_t missing = fragment.varyings() & ~vertex.varyings();
-    if (missing) {
-        int v = 0;
-        while (!(missing & (1u << v))) ++v;
-        throw lang::Error("AGAL validation failed: the fragment program reads varying v" + std::to_string(v) +
-                          ", which the vertex program never writes");
-    }
+    AgalProgram::checkLinkage(vertex, fragment);
     const Device::Handle created = device->createProgram(vertex, fragment);
     if (handle()) device->destroyProgram(handle());
     setHandle(created);
