@@ -1,5 +1,6 @@
 #include "core/Global.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameHooks.h"
 #include "engine/display/DisplayObject.h"
 #include "host/Runtime.h"
@@ -13,9 +14,12 @@ namespace core {
 
 namespace {
 
-// TODO(engine instance): the native stage of the current engine instance once it exists; the
-// runtime's stage is the same object.
+// The native stage of the current engine instance; without one (start-up, tests of the hooks alone)
+// the runtime's stage, which is the object the engine is given.
 host::display::Stage* nativeStage() {
+    if (engine::core::Engine* current = engine::core::Engine::current()) {
+        if (host::display::Stage* stage = current->nativeStage()) return stage;
+    }
     host::Runtime* runtime = host::Runtime::current();
     return runtime ? &runtime->stage() : nullptr;
 }
