@@ -29,14 +29,14 @@
 #include "engine/display/Stage.h"
 #include "engine/events/TouchProcessor.h"
 #include "engine/textures/Texture.h"
-#include "host/HeadlessRuntime.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/GlDevice.h"
-#include "host/display3D/GlFunctions.h"
 #include "host/geom/Rectangle.h"
+#include "host/gl/GlDevice.h"
+#include "host/gl/GlFunctions.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
 #include "support/AllocationCounter.h"
 #include "support/RawGlQuads.h"
@@ -116,24 +116,24 @@ public:
 class Root : public engine::display::Sprite {};
 
 struct EngineScene {
-    std::unique_ptr<host::HeadlessRuntime> runtime;
+    std::unique_ptr<host::headless::HeadlessRuntime> runtime;
     Ref<Engine> engine;
     Ref<Mover> mover;
-    host::display3D::GlDevice* gl = nullptr;
+    host::gl::GlDevice* gl = nullptr;
 
     bool init(bool withGl, int images) {
         host::setTraceSink([](const std::string&) {});  // no start-up lines between the rows
-        runtime = std::make_unique<host::HeadlessRuntime>();
+        runtime = std::make_unique<host::headless::HeadlessRuntime>();
         host::Runtime::setCurrent(runtime.get());
         runtime->stage().setStageSize(kWidth, kHeight);
         host::display::Stage3D& stage3D = *runtime->stage().stage3Ds()[0];
-        stage3D.setDeviceFactory(withGl ? host::display::Stage3D::headlessGlDeviceFactory()
+        stage3D.setDeviceFactory(withGl ? host::gl::GlDevice::headlessFactory()
                                         : host::display::Stage3D::nullDeviceFactory());
         engine = lang::make<Engine>(Engine::RootClass::of<Root>("Root"), &runtime->stage(), nullptr, nullptr, "auto",
                                     lang::Value("baseline"));
         runtime->runCompletions();
         if (!engine->contextValid()) return false;
-        if (withGl) gl = dynamic_cast<host::display3D::GlDevice*>(engine->context()->device());
+        if (withGl) gl = dynamic_cast<host::gl::GlDevice*>(engine->context()->device());
 
         Ref<host::display::BitmapData> bitmap = lang::make<host::display::BitmapData>(64, 64, true, 0xC0FF8040);
         Ref<engine::textures::Texture> atlas = engine::textures::Texture::fromBitmapData(bitmap, false);

@@ -26,18 +26,18 @@
 #include "com/gpu/utils/MiniAssembler.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/GlDevice.h"
 #include "host/display3D/IndexBuffer3D.h"
 #include "host/display3D/Program3D.h"
 #include "host/display3D/Texture.h"
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Matrix3D.h"
+#include "host/gl/GlDevice.h"
 #include "support/RawGlQuads.h"
 
 namespace {
 
 using host::display3D::Context3D;
-using host::display3D::GlDevice;
+using host::gl::GlDevice;
 
 constexpr int kSize = 512;
 constexpr int kMaxQuads = 10000;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "host/display3D/GlDevice.h"
-#include "host/display3D/GlFunctions.h"
+#include "host/gl/GlDevice.h"
+#include "host/gl/GlFunctions.h"
 
 namespace bench::support {
 
@@ -28,7 +28,7 @@ RawGlQuads::~RawGlQuads() = default;
 
 bool RawGlQuads::init(int width, int height, int maxQuads, const std::vector<std::uint32_t>& textureColours) {
     std::string why;
-    device_ = host::display3D::GlDevice::createHeadless(&why);
+    device_ = host::gl::GlDevice::createHeadless(&why);
     if (!device_) return false;
     device_->makeCurrent();
     const auto& gl = device_->gl();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace host::display3D {
+namespace host::gl {
 class GlDevice;
 }
 
@@ -34,7 +34,7 @@ public:
     void frame(const double* vertices, int quads, int draws);
 
 private:
-    std::unique_ptr<host::display3D::GlDevice> device_;  // only for its context and function table
+    std::unique_ptr<host::gl::GlDevice> device_;  // only for its context and function table
     std::uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fbo_ = 0, rbo_ = 0, sampler_ = 0;
     std::vector<std::uint32_t> textures_;
     int vcLocation_ = -1;

@@ -7,16 +7,16 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "host/HeadlessRuntime.h"
-#include "host/SdlRuntime.h"
 #include "host/display/BitmapData.h"
 #include "host/display/PngWriter.h"
 #include "host/display/Stage.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/EglPlatform.h"
 #include "host/events/ErrorEvent.h"
 #include "host/events/Event.h"
+#include "host/gl/EglPlatform.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/overlay/OverlayRenderer.h"
+#include "host/sdl/SdlRuntime.h"
 #include "host/trace.h"
 #include "lang/Error.h"
 
@@ -70,19 +70,19 @@ bool Application::setUp() {
     }
     headless_ = options_.headless;
     if (!headless_) {
-        host::SdlRuntime::Options window;
+        host::sdl::SdlRuntime::Options window;
         window.width = options_.width;
         window.height = options_.height;
         window.fullscreen = options_.fullscreen;
         std::string why;
-        sdl_ = host::SdlRuntime::create(window, &why);
+        sdl_ = host::sdl::SdlRuntime::create(window, &why);
         if (!sdl_) {
             err_ << "kelpmoor2: cannot open a window (" << why << "); running headless\n";
             headless_ = true;
         }
     }
     if (headless_) {
-        headlessRuntime_ = std::make_unique<host::HeadlessRuntime>();
+        headlessRuntime_ = std::make_unique<host::headless::HeadlessRuntime>();
         headlessRuntime_->stage().setStageSize(options_.width, options_.height);
     }
     host::Runtime::setCurrent(&runtime());
@@ -93,7 +93,7 @@ bool Application::setUp() {
     if (headless_) {
         host::display::Stage3D::DeviceFactory factory;
         std::string why;
-        if (!host::display3D::EglPlatform::available(&why)) {
+        if (!host::gl::EglPlatform::available(&why)) {
             err_ << "kelpmoor2: no headless OpenGL (" << why << "); the GPU frame stays empty\n";
             factory = host::display::Stage3D::nullDeviceFactory();
         } else {
@@ -116,7 +116,7 @@ void Application::loop() {
         }
         return;
     }
-    host::HeadlessRuntime& rt = *headlessRuntime_;
+    host::headless::HeadlessRuntime& rt = *headlessRuntime_;
     if (options_.frames > 0) {
         for (std::int64_t i = 0; i < options_.frames && !quit_; ++i) rt.runFrames(1);
         return;

@@ -2,8 +2,8 @@
 // The kelpmoor2 application: picks the runtime back end, sets up the native stage and its
 // Stage3D, runs the start-up hook and the loop, and writes the screenshot.
 //
-// Back ends: an SDL window (host::SdlRuntime) unless --headless is given or there is no display,
-// in which case it says so on the error stream and runs headless (host::HeadlessRuntime: the
+// Back ends: an SDL window (host::sdl::SdlRuntime) unless --headless is given or there is no display,
+// in which case it says so on the error stream and runs headless (host::headless::HeadlessRuntime: the
 // virtual clock advances one frame per frame; with --frames the frames run as fast as they can,
 // without it they are paced in real time until SIGINT or SIGTERM). Headless, the Stage3D's
 // device is a GL device on a surfaceless EGL context whose presented frames are kept for the
@@ -28,14 +28,18 @@
 #include "lang/Object.h"
 
 namespace host {
-class HeadlessRuntime;
 class Runtime;
-class SdlRuntime;
-namespace display {
+}
+namespace host::display {
 class BitmapData;
 class Stage;
 }
-}  // namespace host
+namespace host::headless {
+class HeadlessRuntime;
+}
+namespace host::sdl {
+class SdlRuntime;
+}
 
 namespace app {
 
@@ -58,8 +62,8 @@ public:
     // Valid from the start-up hook on.
     host::Runtime& runtime() const;
     bool headless() const noexcept { return headless_; }
-    host::SdlRuntime* sdlRuntime() const noexcept { return sdl_.get(); }
-    host::HeadlessRuntime* headlessRuntime() const noexcept { return headlessRuntime_.get(); }
+    host::sdl::SdlRuntime* sdlRuntime() const noexcept { return sdl_.get(); }
+    host::headless::HeadlessRuntime* headlessRuntime() const noexcept { return headlessRuntime_.get(); }
     host::display::Stage& nativeStage() const;
     // The native stage's first Stage3D (stage3Ds()[0]): devices on the window's context, or on
     // a headless EGL context (every one of the stage's Stage3Ds is set up the same way).
@@ -85,8 +89,8 @@ private:
     Start start_;
     bool headless_ = false;
     bool quit_ = false;
-    std::unique_ptr<host::SdlRuntime> sdl_;
-    std::unique_ptr<host::HeadlessRuntime> headlessRuntime_;
+    std::unique_ptr<host::sdl::SdlRuntime> sdl_;
+    std::unique_ptr<host::headless::HeadlessRuntime> headlessRuntime_;
     std::shared_ptr<host::headless::CapturingGlPlatform::Frame> capturedFrame_;
     lang::Ref<host::display::Stage3D> stage3D_;
 };

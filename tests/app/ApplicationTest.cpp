@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "app/Application.h"
-#include "host/HeadlessRuntime.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/EglPlatform.h"
 #include "host/events/Event.h"
+#include "host/gl/EglPlatform.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/text/TextField.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::filesystem::path tempFile(const char* name) {
 
 TEST(Application, HeadlessRunWritesTheLastFrameWithTheOverlayOnTop) {
     std::string why;
-    if (!host::display3D::EglPlatform::available(&why)) GTEST_SKIP() << "no headless OpenGL here: " << why;
+    if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no headless OpenGL here: " << why;
     CommandLine::Options options;
     options.headless = true;
     options.width = 200;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "log.h"
 
 namespace {
@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override { setLogOutputs(previous); }
 
-    host::HeadlessRuntime runtime;
+    host::headless::HeadlessRuntime runtime;
     host::TraceCapture trace;
     std::vector<std::string> screen;
     std::string file;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/display/DisplayObjectContainer.h"
 #include "host/display/Stage.h"
 #include "host/events/Event.h"
 #include "host/events/EventDispatcher.h"
 #include "host/events/MouseEvent.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 
@@ -166,7 +166,7 @@ TEST_F(EventDispatcherTest, ListenersMayTakeNoArgumentsOrMoreThanOne) {
 
 TEST_F(EventDispatcherTest, AThrowingListenerStopsAPlainDispatchButNotANativeOne) {
     host::TraceCapture traced;
-    host::HeadlessRuntime rt;
+    host::headless::HeadlessRuntime rt;
     host::Runtime::setCurrent(&rt);
     d->addEventListener("x", Function([] { throw lang::ArgumentError("bad listener"); }), false, 1);
     d->addEventListener("x", note("after"));

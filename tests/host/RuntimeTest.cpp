@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
-#include "host/desktop/NativeApplication.h"
 #include "host/TraceCapture.h"
+#include "host/desktop/NativeApplication.h"
 #include "host/display/DisplayObjectContainer.h"
 #include "host/display/Stage.h"
 #include "host/events/Event.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/utils/timers.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using host::HeadlessRuntime;
+using host::headless::HeadlessRuntime;
 using host::Runtime;
 using host::events::Event;
 

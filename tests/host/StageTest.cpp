@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/display/DisplayObjectContainer.h"
 #include "host/display/Stage.h"
@@ -17,6 +16,7 @@
 #include "host/events/MouseEvent.h"
 #include "host/events/StatusEvent.h"
 #include "host/events/TouchEvent.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "lang/Number.h"
@@ -41,7 +41,7 @@ protected:
     }
 
     host::TraceCapture traced;
-    host::HeadlessRuntime rt;
+    host::headless::HeadlessRuntime rt;
     Stage& stage = rt.stage();
     std::vector<std::string> log;
 };

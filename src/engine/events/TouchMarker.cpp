@@ -4,7 +4,6 @@
 #include "host/display/BitmapData.h"
 #include "host/display/Graphics.h"
 #include "host/display/Shape.h"
-#include "host/overlay/OverlayRenderer.h"
 #include "lang/Number.h"
 
 namespace engine::events {
@@ -70,7 +69,7 @@ Ref<textures::Texture> TouchMarker::createTexture() {
     graphics.endFill();
 
     const Ref<host::display::BitmapData> bitmap = lang::make<host::display::BitmapData>(size, size, true, 0x0);
-    host::overlay::OverlayRenderer::drawToBitmapData(*shape, *bitmap);
+    bitmap->draw(*shape);
     return textures::Texture::fromBitmapData(bitmap, false, false, scale, "bgra", false);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/overlay/OverlayRenderer.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
 
@@ -160,6 +161,11 @@ void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sou
             d[x] = v;
         }
     }
+}
+
+void BitmapData::draw(const DisplayObject& source, const geom::Matrix* matrix, const geom::Rectangle* clipRect) {
+    checkValid();
+    overlay::OverlayRenderer::drawToBitmapData(source, *this, matrix, clipRect);
 }
 
 void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, const geom::Rectangle* clipRect,

@@ -28,6 +28,8 @@ class ByteArray;
 
 namespace host::display {
 
+class DisplayObject;
+
 class BitmapData : public lang::Object {
 public:
     static constexpr std::int32_t MAX_SIZE = 8191;
@@ -61,6 +63,11 @@ public:
     // bilinear mix of the four around it (edges clamped).
     void draw(const BitmapData& source, const geom::Matrix* matrix = nullptr, const geom::Rectangle* clipRect = nullptr,
               bool smoothing = false);
+    // Draws what the display object `source` shows (its graphics, bitmap or text and its
+    // children; not its own position, scale or alpha) transformed by `matrix` (identity when
+    // null), only inside `clipRect` when given, composited over this bitmap.
+    void draw(const DisplayObject& source, const geom::Matrix* matrix = nullptr,
+              const geom::Rectangle* clipRect = nullptr);
     // Writes rect.width x rect.height pixels (the rectangle clipped to the bitmap) from straight
     // ARGB 32-bit values read with the array's byte order from its position, row by row.
     // Running out of bytes throws the array's end-of-file error; the pixels read until then stay.

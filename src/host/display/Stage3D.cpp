@@ -4,7 +4,6 @@
 
 #include "host/Runtime.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/GlDevice.h"
 #include "host/display3D/NullDevice.h"
 #include "host/events/ErrorEvent.h"
 #include "host/events/Event.h"
@@ -47,12 +46,6 @@ Stage3D::DeviceFactory Stage3D::defaultDeviceFactory() {
 
 Stage3D::DeviceFactory Stage3D::nullDeviceFactory() {
     return [](std::string*) -> std::unique_ptr<display3D::Device> { return std::make_unique<display3D::NullDevice>(); };
-}
-
-Stage3D::DeviceFactory Stage3D::headlessGlDeviceFactory() {
-    return [](std::string* error) -> std::unique_ptr<display3D::Device> {
-        return display3D::GlDevice::createHeadless(error);
-    };
 }
 
 void Stage3D::requestContext3D(std::string_view context3DRenderMode, std::string_view profile) {

@@ -7,7 +7,7 @@
 // disposes the present context first; only the latest request is answered.
 //
 // What the "device" offers is host state that tests and back ends set: the device factory
-// (NullDevice by default, GlDevice for real pixels), the profiles it offers and those it
+// (NullDevice by default; a back end installs its GPU device for real pixels), the profiles it offers and those it
 // refuses, and whether its contexts report a software driver ("Software" in driverInfo).
 // loseDevice() makes the present context report "Disposed" and turn every call into a no-op;
 // restoreDevice() then makes a new context for the same profile and announces it with
@@ -58,8 +58,6 @@ public:
     static void setDefaultDeviceFactory(DeviceFactory factory);
     static DeviceFactory defaultDeviceFactory();
     static DeviceFactory nullDeviceFactory();
-    // GlDevice on a new headless EGL context.
-    static DeviceFactory headlessGlDeviceFactory();
 
     void setDeviceFactory(DeviceFactory factory) { factory_ = std::move(factory); }
     // Profiles that get a context (all known ones unless set).

@@ -1,15 +1,15 @@
 target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/Bitmap.cpp
   ${KM2_PKG_DIR}/BitmapData.cpp
   ${KM2_PKG_DIR}/DisplayObject.cpp
   ${KM2_PKG_DIR}/DisplayObjectContainer.cpp
+  ${KM2_PKG_DIR}/Graphics.cpp
   ${KM2_PKG_DIR}/PngWriter.cpp
+  ${KM2_PKG_DIR}/Shape.cpp
+  ${KM2_PKG_DIR}/Sprite.cpp
   ${KM2_PKG_DIR}/Stage.cpp
   ${KM2_PKG_DIR}/Stage3D.cpp
 )
-# Native display list objects drawn by the overlay renderer.
-target_sources(km2_host PRIVATE
-  ${KM2_PKG_DIR}/Bitmap.cpp
-  ${KM2_PKG_DIR}/Graphics.cpp
-  ${KM2_PKG_DIR}/Shape.cpp
-  ${KM2_PKG_DIR}/Sprite.cpp
-)
+# Bitmaps are written as PNG (screenshots) with libpng.
+find_package(PNG REQUIRED)
+target_link_libraries(km2_host PUBLIC PNG::PNG)

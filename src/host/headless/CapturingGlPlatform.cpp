@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "host/display/BitmapData.h"
-#include "host/display3D/EglPlatform.h"
-#include "host/display3D/GlDevice.h"
-#include "host/display3D/GlFunctions.h"
+#include "host/gl/EglPlatform.h"
+#include "host/gl/GlDevice.h"
+#include "host/gl/GlFunctions.h"
 
 namespace host::headless {
 
-CapturingGlPlatform::CapturingGlPlatform(std::unique_ptr<display3D::GlPlatform> inner, std::shared_ptr<Frame> frame)
+CapturingGlPlatform::CapturingGlPlatform(std::unique_ptr<gl::GlPlatform> inner, std::shared_ptr<Frame> frame)
     : inner_(std::move(inner)), frame_(std::move(frame)) {}
 
 CapturingGlPlatform::~CapturingGlPlatform() = default;
@@ -26,7 +26,7 @@ std::string CapturingGlPlatform::name() const {
     return inner_->name();
 }
 
-void CapturingGlPlatform::present(const display3D::GlFunctions& gl, GLuint framebuffer, int width, int height,
+void CapturingGlPlatform::present(const gl::GlFunctions& gl, GLuint framebuffer, int width, int height,
                                   double x, double y) {
     if (frame_ && frame_->armed && width > 0 && height > 0) {
         frame_->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -48,9 +48,9 @@ void CapturingGlPlatform::present(const display3D::GlFunctions& gl, GLuint frame
 
 display::Stage3D::DeviceFactory CapturingGlPlatform::headlessFactory(std::shared_ptr<Frame> frame) {
     return [frame](std::string* error) -> std::unique_ptr<display3D::Device> {
-        auto egl = display3D::EglPlatform::create(error);
+        auto egl = gl::EglPlatform::create(error);
         if (!egl) return nullptr;
-        return display3D::GlDevice::create(std::make_unique<CapturingGlPlatform>(std::move(egl), frame), error);
+        return gl::GlDevice::create(std::make_unique<CapturingGlPlatform>(std::move(egl), frame), error);
     };
 }
 

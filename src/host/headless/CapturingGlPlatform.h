@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/display/Stage3D.h"
-#include "host/display3D/GlPlatform.h"
+#include "host/gl/GlPlatform.h"
 
 namespace host::display {
 class BitmapData;
@@ -18,7 +18,7 @@ class BitmapData;
 
 namespace host::headless {
 
-class CapturingGlPlatform final : public display3D::GlPlatform {
+class CapturingGlPlatform final : public gl::GlPlatform {
 public:
     // The last presented back buffer: premultiplied 0xAARRGGBB, top row first, shown at (x, y).
     struct Frame {
@@ -34,12 +34,12 @@ public:
         void paint(display::BitmapData& target) const;
     };
 
-    CapturingGlPlatform(std::unique_ptr<display3D::GlPlatform> inner, std::shared_ptr<Frame> frame);
+    CapturingGlPlatform(std::unique_ptr<gl::GlPlatform> inner, std::shared_ptr<Frame> frame);
     ~CapturingGlPlatform() override;
 
     void* getProcAddress(const char* name) override;
     void makeCurrent() override;
-    void present(const display3D::GlFunctions& gl, GLuint framebuffer, int width, int height, double x,
+    void present(const gl::GlFunctions& gl, GLuint framebuffer, int width, int height, double x,
                  double y) override;
     std::string name() const override;
 
@@ -48,7 +48,7 @@ public:
     static display::Stage3D::DeviceFactory headlessFactory(std::shared_ptr<Frame> frame);
 
 private:
-    std::unique_ptr<display3D::GlPlatform> inner_;
+    std::unique_ptr<gl::GlPlatform> inner_;
     std::shared_ptr<Frame> frame_;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/display3D/GlFunctions.h"
+#include "host/gl/GlFunctions.h"
 #include "host/overlay/OverlayLayer.h"
 #include "lang/Error.h"
 
@@ -36,14 +36,14 @@ void main() {
 
 }  // namespace
 
-Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<display3D::GlFunctions>()) {
+Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<gl::GlFunctions>()) {
     // The window's loader takes only the name; GlFunctions hands it through as the user pointer.
     auto byName = [](const char* name, void* user) { return (*static_cast<ProcLoader*>(user))(name); };
     std::string missing;
     if (!gl_->load(byName, &loader, &missing)) {
         throw lang::Error("OpenGL function missing for the window: " + missing);
     }
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     auto compile = [&](GLenum type, const char* source) {
         const GLuint shader = gl.glCreateShader(type);
         gl.glShaderSource(shader, 1, &source, nullptr);
@@ -85,7 +85,7 @@ Compositor::Compositor(ProcLoader loader) : gl_(std::make_unique<display3D::GlFu
 }
 
 Compositor::~Compositor() {
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     for (const Layer& l : layers_) {
         gl.glDeleteFramebuffers(1, &l.framebuffer);
         gl.glDeleteRenderbuffers(1, &l.renderbuffer);
@@ -97,7 +97,7 @@ Compositor::~Compositor() {
 
 void Compositor::capture(const void* owner, std::uint32_t framebuffer, int width, int height, double x, double y) {
     if (width <= 0 || height <= 0) return;
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     auto it = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.owner == owner; });
     if (it == layers_.end()) {
         Layer l{owner, 0, 0, 0, 0, 0.0, 0.0};
@@ -140,7 +140,7 @@ void Compositor::removeLayer(const void* owner) {
 }
 
 void Compositor::uploadOverlay(const overlay::OverlayLayer& overlay) {
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     const int w = overlay.width(), h = overlay.height();
     // Only the drawn part is ever sampled, so only that part needs to be current.
     const overlay::Canvas::Box box = overlay.content();
@@ -171,7 +171,7 @@ void Compositor::uploadOverlay(const overlay::OverlayLayer& overlay) {
 }
 
 void Compositor::compose(int width, int height, std::uint32_t rgb, const overlay::OverlayLayer& overlay) {
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     // What the device (or anyone else) has set and will expect to find again.
     GLint drawFbo = 0, readFbo = 0, viewport[4] = {0, 0, 0, 0};
     gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
@@ -254,7 +254,7 @@ void Compositor::compose(int width, int height, std::uint32_t rgb, const overlay
 }
 
 void Compositor::readPixels(std::uint32_t* pixels, int width, int height) {
-    const display3D::GlFunctions& gl = *gl_;
+    const gl::GlFunctions& gl = *gl_;
     GLint readFbo = 0, alignment = 4, readBuffer = GL_BACK;
     gl.glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
     gl.glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);

@@ -16,7 +16,7 @@
 #include <vector>
 
 
-namespace host::display3D {
+namespace host::gl {
 struct GlFunctions;
 }
 namespace host::overlay {
@@ -64,7 +64,7 @@ private:
     };
     void uploadOverlay(const overlay::OverlayLayer& overlay);
 
-    std::unique_ptr<display3D::GlFunctions> gl_;
+    std::unique_ptr<gl::GlFunctions> gl_;
     std::vector<Layer> layers_;
     std::uint32_t program_ = 0;
     std::uint32_t vao_ = 0;

@@ -22,7 +22,7 @@ void SdlGlPlatform::makeCurrent() {
     window_->makeCurrent();
 }
 
-void SdlGlPlatform::present(const display3D::GlFunctions&, GLuint framebuffer, int width, int height, double x,
+void SdlGlPlatform::present(const gl::GlFunctions&, GLuint framebuffer, int width, int height, double x,
                             double y) {
     window_->compositor().capture(this, framebuffer, width, height, x, y);
     window_->countPresent();

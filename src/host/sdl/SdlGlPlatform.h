@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "host/display3D/GlPlatform.h"
+#include "host/gl/GlPlatform.h"
 
 namespace host::sdl {
 
 class Window;
 
-class SdlGlPlatform final : public display3D::GlPlatform {
+class SdlGlPlatform final : public gl::GlPlatform {
 public:
     explicit SdlGlPlatform(std::shared_ptr<Window> window);
     ~SdlGlPlatform() override;
 
     void* getProcAddress(const char* name) override;
     void makeCurrent() override;
-    void present(const display3D::GlFunctions& gl, GLuint framebuffer, int width, int height, double x,
+    void present(const gl::GlFunctions& gl, GLuint framebuffer, int width, int height, double x,
                  double y) override;
     std::string name() const override { return "SDL window"; }
 

@@ -13,7 +13,7 @@
 
 namespace km2test {
 
-EngineTest::EngineTest() : runtime(std::make_unique<host::HeadlessRuntime>()) {
+EngineTest::EngineTest() : runtime(std::make_unique<host::headless::HeadlessRuntime>()) {
     host::Runtime::setCurrent(runtime.get());
     stage3D().setDeviceFactory([this](std::string*) {
         auto device = std::make_unique<RecordingDevice>();

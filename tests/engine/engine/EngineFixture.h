@@ -12,10 +12,10 @@
 #include "../textures/GpuTestEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/display/Sprite.h"
-#include "host/HeadlessRuntime.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "lang/Object.h"
 #include "lang/Value.h"
 
@@ -47,7 +47,7 @@ protected:
     host::display::Stage3D& stage3D() const { return *nativeStage().stage3Ds()[0]; }
     RecordingDevice& device() const { return *devices.back(); }
 
-    std::unique_ptr<host::HeadlessRuntime> runtime;
+    std::unique_ptr<host::headless::HeadlessRuntime> runtime;
     // Every recording device made, the present one last.
     std::vector<RecordingDevice*> devices;
     lang::Ref<engine::core::Engine> engine;

@@ -20,13 +20,13 @@
 #include "engine/events/TouchProcessor.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
-#include "host/HeadlessRuntime.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
-#include "host/display3D/EglPlatform.h"
 #include "host/geom/Rectangle.h"
+#include "host/gl/EglPlatform.h"
 #include "host/headless/CapturingGlPlatform.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
 
 namespace {
@@ -46,9 +46,9 @@ class EngineGolden : public testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!host::display3D::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
+        if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
         previousTrace = host::setTraceSink([](const std::string&) {});
-        runtime = std::make_unique<host::HeadlessRuntime>();
+        runtime = std::make_unique<host::headless::HeadlessRuntime>();
         host::Runtime::setCurrent(runtime.get());
         runtime->stage().setStageSize(96, 96);
         runtime->stage().setColor(0x203040);
@@ -111,7 +111,7 @@ protected:
     }
 
     host::TraceSink previousTrace;
-    std::unique_ptr<host::HeadlessRuntime> runtime;
+    std::unique_ptr<host::headless::HeadlessRuntime> runtime;
     std::shared_ptr<host::headless::CapturingGlPlatform::Frame> frame;
     Ref<Engine> engine;
     Sprite* root = nullptr;

@@ -14,9 +14,9 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/events/TouchProcessor.h"
-#include "host/SdlRuntime.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
+#include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
 #include "host/trace.h"
 
@@ -39,11 +39,11 @@ TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
     const char* previous = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = previous ? previous : "";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    host::SdlRuntime::Options options;
+    host::sdl::SdlRuntime::Options options;
     options.width = 320;
     options.height = 240;
     std::string why;
-    std::unique_ptr<host::SdlRuntime> runtime = host::SdlRuntime::create(options, &why);
+    std::unique_ptr<host::sdl::SdlRuntime> runtime = host::sdl::SdlRuntime::create(options, &why);
     if (previous) {
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     } else {

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> makeAtf(bool newHeader, std::uint8_t formatByte, std::
 }
 
 GpuTestEngine::GpuTestEngine(const std::string& profile)
-    : runtime(std::make_unique<host::HeadlessRuntime>()),
+    : runtime(std::make_unique<host::headless::HeadlessRuntime>()),
       stage3D(lang::make<host::display::Stage3D>()),
       engine(lang::make<engine::core::EngineContext>()) {
     host::Runtime::setCurrent(runtime.get());

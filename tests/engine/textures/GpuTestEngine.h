@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/core/EngineContext.h"
-#include "host/HeadlessRuntime.h"
 #include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/Device.h"
+#include "host/headless/HeadlessRuntime.h"
 
 namespace km2test {
 
@@ -142,7 +142,7 @@ public:
     // The device goes away; the runtime makes a new context, which the engine takes up.
     void loseAndRestoreDevice();
 
-    std::unique_ptr<host::HeadlessRuntime> runtime;
+    std::unique_ptr<host::headless::HeadlessRuntime> runtime;
     lang::Ref<host::display::Stage3D> stage3D;
     lang::Ref<engine::core::EngineContext> engine;
     // Every device made, the present one last (owned by their contexts).

@@ -15,11 +15,11 @@
 #include "engine/utils/VertexData.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/GlDevice.h"
 #include "host/display3D/IndexBuffer3D.h"
 #include "host/display3D/Program3D.h"
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Rectangle.h"
+#include "host/gl/GlDevice.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using lang::Ref;
 
 TEST(TexturePixels, ASubTextureShowsOnlyItsRegionInsideTheScissor) {
     std::string why;
-    auto device = host::display3D::GlDevice::createHeadless(&why);
+    auto device = host::gl::GlDevice::createHeadless(&why);
     if (!device) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
     Ref<host::display3D::Context3D> context = lang::make<host::display3D::Context3D>(std::move(device), "baseline");
     context->configureBackBuffer(64, 64, 0, false);

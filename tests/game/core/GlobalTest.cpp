@@ -6,10 +6,10 @@
 #include "core/Global.h"
 #include "engine/core/GameHooks.h"
 #include "engine/display/Sprite.h"
-#include "host/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/display/Stage.h"
 #include "host/events/MouseEvent.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/ui/Mouse.h"
 #include "lang/Function.h"
 
@@ -39,7 +39,7 @@ protected:
         host::ui::Mouse::reset();
     }
 
-    host::HeadlessRuntime runtime;
+    host::headless::HeadlessRuntime runtime;
     std::vector<Hover> hovers;
     lang::Function overListener{[this](host::events::MouseEvent* e) {
         hovers.push_back({e->type(), e->bubbles(), e->cancelable(), e->localX(), e->localY()});

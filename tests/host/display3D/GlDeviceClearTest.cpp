@@ -15,14 +15,14 @@
 #include "GpuTestSupport.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/EglPlatform.h"
-#include "host/display3D/GlDevice.h"
-#include "host/display3D/GlFunctions.h"
 #include "host/display3D/IndexBuffer3D.h"
 #include "host/display3D/Program3D.h"
 #include "host/display3D/Texture.h"
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Rectangle.h"
+#include "host/gl/EglPlatform.h"
+#include "host/gl/GlDevice.h"
+#include "host/gl/GlFunctions.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ using lang::Ref;
 constexpr int kSize = 32;
 
 // A headless context whose presents are kept, as a window would show them.
-class RecordingPlatform final : public host::display3D::GlPlatform {
+class RecordingPlatform final : public host::gl::GlPlatform {
 public:
-    RecordingPlatform(std::unique_ptr<host::display3D::EglPlatform> inner, std::vector<std::uint32_t>* shown)
+    RecordingPlatform(std::unique_ptr<host::gl::EglPlatform> inner, std::vector<std::uint32_t>* shown)
         : inner_(std::move(inner)), shown_(shown) {}
     void* getProcAddress(const char* name) override { return inner_->getProcAddress(name); }
     void makeCurrent() override { inner_->makeCurrent(); }
     std::string name() const override { return inner_->name(); }
-    void present(const host::display3D::GlFunctions& gl, GLuint framebuffer, int width, int height, double,
+    void present(const host::gl::GlFunctions& gl, GLuint framebuffer, int width, int height, double,
                  double) override {
         shown_->assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    std::unique_ptr<host::display3D::EglPlatform> inner_;
+    std::unique_ptr<host::gl::EglPlatform> inner_;
     std::vector<std::uint32_t>* shown_;
 };
 
@@ -70,9 +70,9 @@ class ClearScene : public testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        auto egl = host::display3D::EglPlatform::create(&why);
+        auto egl = host::gl::EglPlatform::create(&why);
         if (!egl) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
-        auto device = host::display3D::GlDevice::create(std::make_unique<RecordingPlatform>(std::move(egl), &shown), &why);
+        auto device = host::gl::GlDevice::create(std::make_unique<RecordingPlatform>(std::move(egl), &shown), &why);
         ASSERT_TRUE(device) << why;
         ctx = lang::make<Context3D>(std::move(device), "baseline");
         ctx->configureBackBuffer(kSize, kSize, 0, true);

@@ -16,7 +16,6 @@
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/DxtDecoder.h"
-#include "host/display3D/GlDevice.h"
 #include "host/display3D/IndexBuffer3D.h"
 #include "host/display3D/Program3D.h"
 #include "host/display3D/RectangleTexture.h"
@@ -24,6 +23,7 @@
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Matrix3D.h"
 #include "host/geom/Rectangle.h"
+#include "host/gl/GlDevice.h"
 #include "host/utils/ByteArray.h"
 
 namespace {
@@ -296,9 +296,9 @@ TEST(GlPixelTest, TransposedMatrixConstantsMapStagePoints) {
 // and those are the decoder's.
 TEST(GlPixelTest, CompressedTexturesMatchSoftwareDecoding) {
     std::string why;
-    auto s3tc = host::display3D::GlDevice::createHeadless(&why);
+    auto s3tc = host::gl::GlDevice::createHeadless(&why);
     if (!s3tc) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
-    auto software = host::display3D::GlDevice::createHeadless(&why);
+    auto software = host::gl::GlDevice::createHeadless(&why);
     ASSERT_TRUE(software);
     software->setCompressedTexturesEnabled(false);
     // 8x8 DXT1: four blocks, two in four-colour mode, two in three-colour mode with transparent

@@ -8,16 +8,16 @@
 
 #include "com/gpu/utils/MiniAssembler.h"
 #include "host/display/PngWriter.h"
-#include "host/display3D/EglPlatform.h"
-#include "host/display3D/GlDevice.h"
 #include "host/display3D/NullDevice.h"
+#include "host/gl/EglPlatform.h"
+#include "host/gl/GlDevice.h"
 #include "host/utils/ByteArray.h"
 
 // The software GL driver's worker threads live until exit, and the leak checker crashes while
 // stopping them; processes that opened the EGL display skip the exit-time leak check (every
 // test runs in its own process, so the others keep it).
 extern "C" int __lsan_is_turned_off() {
-    return host::display3D::EglPlatform::displayOpened() ? 1 : 0;
+    return host::gl::EglPlatform::displayOpened() ? 1 : 0;
 }
 
 namespace gputest {
@@ -26,7 +26,7 @@ using host::display::BitmapData;
 using host::display3D::Context3D;
 
 lang::Ref<Context3D> makeGlContext(std::string* why, const std::string& profile) {
-    auto device = host::display3D::GlDevice::createHeadless(why);
+    auto device = host::gl::GlDevice::createHeadless(why);
     if (!device) return nullptr;
     return lang::make<Context3D>(std::move(device), profile);
 }

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "GpuTestSupport.h"
-#include "host/HeadlessRuntime.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
-#include "host/display3D/EglPlatform.h"
 #include "host/events/ErrorEvent.h"
+#include "host/gl/EglPlatform.h"
+#include "host/gl/GlDevice.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 
@@ -23,7 +24,7 @@ using host::display::Stage3D;
 using lang::Ref;
 
 struct Stage3DFixture : testing::Test {
-    host::HeadlessRuntime runtime;
+    host::headless::HeadlessRuntime runtime;
     Ref<Stage3D> stage3D = lang::make<Stage3D>();
     std::vector<std::string> events;
 
@@ -136,8 +137,8 @@ TEST_F(Stage3DFixture, ListenersSeeTheEventByPriority) {
 // harmless.
 TEST_F(Stage3DFixture, GlDeviceLossAndRestore) {
     std::string why;
-    if (!host::display3D::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL display for pixel tests: " << why;
-    stage3D->setDeviceFactory(Stage3D::headlessGlDeviceFactory());
+    if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL display for pixel tests: " << why;
+    stage3D->setDeviceFactory(host::gl::GlDevice::headlessFactory());
     auto green = [](host::display3D::Context3D& ctx) {
         ctx.configureBackBuffer(32, 32, 0, false);
         ctx.clear(0, 1, 0, 1);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/SdlRuntime.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
@@ -19,12 +18,13 @@
 #include "host/events/KeyboardEvent.h"
 #include "host/events/MouseEvent.h"
 #include "host/events/TouchEvent.h"
+#include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
 #include "host/text/TextField.h"
 
 namespace {
 
-using host::SdlRuntime;
+using host::sdl::SdlRuntime;
 using host::display::Stage;
 using host::events::Event;
 using lang::Function;

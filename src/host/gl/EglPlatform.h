@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "host/display3D/GlPlatform.h"
+#include "host/gl/GlPlatform.h"
 
-namespace host::display3D {
+namespace host::gl {
 
 class EglPlatform final : public GlPlatform {
 public:
@@ -33,4 +33,4 @@ private:
     void* surface_ = nullptr;
 };
 
-}  // namespace host::display3D
+}  // namespace host::gl

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace host::display3D {
+namespace host::gl {
 
 // X(type, name) for every function, in no particular order.
 #define KM2_GL_FUNCTIONS(X)                                                    \
@@ -105,4 +105,4 @@ struct GlFunctions {
     bool hasExtension(const char* name) const;
 };
 
-}  // namespace host::display3D
+}  // namespace host::gl

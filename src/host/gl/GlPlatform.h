@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace host::display3D {
+namespace host::gl {
 
 struct GlFunctions;
 
@@ -30,4 +30,4 @@ public:
     virtual std::string name() const = 0;
 };
 
-}  // namespace host::display3D
+}  // namespace host::gl

@@ -1,19 +1,19 @@
-#include "host/display3D/AgalTranslator.h"
+#include "host/gl/AgalTranslator.h"
 
 #include <cstdio>
 
 #include "lang/Error.h"
 
-namespace host::display3D {
+namespace host::gl {
 
 namespace {
 
-using P = AgalProgram;
+using P = display3D::AgalProgram;
 
 const char kLetters[] = "xyzw";
 
 struct Writer {
-    const AgalProgram& prog;
+    const display3D::AgalProgram& prog;
     int constants;  // declared size of the constant array
     bool vertex;
     std::string out;
@@ -160,8 +160,8 @@ struct Writer {
 
 }  // namespace
 
-AgalTranslator::Result AgalTranslator::translate(const AgalProgram& vertex, const AgalProgram& fragment) {
-    AgalProgram::checkLinkage(vertex, fragment);
+AgalTranslator::Result AgalTranslator::translate(const display3D::AgalProgram& vertex, const display3D::AgalProgram& fragment) {
+    display3D::AgalProgram::checkLinkage(vertex, fragment);
     Result result;
     result.vertexConstants = vertex.constantsUsed();
     result.fragmentConstants = fragment.constantsUsed();
@@ -197,7 +197,7 @@ AgalTranslator::Result AgalTranslator::translate(const AgalProgram& vertex, cons
             if (fragment.varyings() & (1u << i)) s += "in vec4 v" + std::to_string(i) + ";\n";
         }
         if (result.fragmentConstants > 0) s += "uniform vec4 fc[" + std::to_string(result.fragmentConstants) + "];\n";
-        for (int i = 0; i < AgalProgram::samplerLimit(); ++i) {
+        for (int i = 0; i < display3D::AgalProgram::samplerLimit(); ++i) {
             if (fragment.samplersUsed() & (1u << i)) s += "uniform sampler2D fs" + std::to_string(i) + ";\n";
         }
         for (int i = 0; i < 4; ++i) {
@@ -219,4 +219,4 @@ AgalTranslator::Result AgalTranslator::translate(const AgalProgram& vertex, cons
     return result;
 }
 
-}  // namespace host::display3D
+}  // namespace host::gl

@@ -48,14 +48,13 @@
 
 union SDL_Event;
 
-namespace host {
-
-namespace display {
+namespace host::display {
 class BitmapData;
 }
-namespace sdl {
+
+namespace host::sdl {
+
 class Window;
-}
 
 class SdlRuntime : public Runtime {
 public:
@@ -144,4 +143,4 @@ private:
     std::int32_t nextTouchId_ = 1;
 };
 
-}  // namespace host
+}  // namespace host::sdl

@@ -1,4 +1,4 @@
-#include "host/display3D/EglPlatform.h"
+#include "host/gl/EglPlatform.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace host::display3D {
+namespace host::gl {
 
 namespace {
 
@@ -136,4 +136,4 @@ void EglPlatform::makeCurrent() {
     eglMakeCurrent(static_cast<EGLDisplay>(display_), surface, surface, context);
 }
 
-}  // namespace host::display3D
+}  // namespace host::gl

@@ -1,4 +1,4 @@
-#include "host/display3D/GlDevice.h"
+#include "host/gl/GlDevice.h"
 
 #include <cstdio>
 #include <mutex>
@@ -9,9 +9,9 @@
 #endif
 
 #include "host/display3D/AgalProgram.h"
-#include "host/display3D/AgalTranslator.h"
 #include "host/display3D/DxtDecoder.h"
-#include "host/display3D/EglPlatform.h"
+#include "host/gl/AgalTranslator.h"
+#include "host/gl/EglPlatform.h"
 #include "lang/Error.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
@@ -21,7 +21,7 @@
 #define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
 #endif
 
-namespace host::display3D {
+namespace host::gl {
 
 namespace {
 
@@ -31,32 +31,32 @@ const GlDevice* gCurrent = nullptr;
 // The texture unit used for uploads, above the eight samplers.
 constexpr GLenum kUploadUnit = 8;
 
-GLenum blendFactor(BlendFactor f) {
+GLenum blendFactor(display3D::BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::SourceColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DestinationColor: return GL_DST_COLOR;
-        case BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case display3D::BlendFactor::Zero: return GL_ZERO;
+        case display3D::BlendFactor::One: return GL_ONE;
+        case display3D::BlendFactor::SourceColor: return GL_SRC_COLOR;
+        case display3D::BlendFactor::OneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
+        case display3D::BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
+        case display3D::BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case display3D::BlendFactor::DestinationColor: return GL_DST_COLOR;
+        case display3D::BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+        case display3D::BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
+        case display3D::BlendFactor::OneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
     }
     return GL_ONE;
 }
 
-GLenum compareFunc(CompareMode m) {
+GLenum compareFunc(display3D::CompareMode m) {
     switch (m) {
-        case CompareMode::Never: return GL_NEVER;
-        case CompareMode::Less: return GL_LESS;
-        case CompareMode::Equal: return GL_EQUAL;
-        case CompareMode::LessEqual: return GL_LEQUAL;
-        case CompareMode::Greater: return GL_GREATER;
-        case CompareMode::NotEqual: return GL_NOTEQUAL;
-        case CompareMode::GreaterEqual: return GL_GEQUAL;
-        case CompareMode::Always: return GL_ALWAYS;
+        case display3D::CompareMode::Never: return GL_NEVER;
+        case display3D::CompareMode::Less: return GL_LESS;
+        case display3D::CompareMode::Equal: return GL_EQUAL;
+        case display3D::CompareMode::LessEqual: return GL_LEQUAL;
+        case display3D::CompareMode::Greater: return GL_GREATER;
+        case display3D::CompareMode::NotEqual: return GL_NOTEQUAL;
+        case display3D::CompareMode::GreaterEqual: return GL_GEQUAL;
+        case display3D::CompareMode::Always: return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
@@ -107,6 +107,10 @@ std::unique_ptr<GlDevice> GlDevice::createHeadless(std::string* error) {
     auto platform = EglPlatform::create(error);
     if (!platform) return nullptr;
     return create(std::move(platform), error);
+}
+
+display::Stage3D::DeviceFactory GlDevice::headlessFactory() {
+    return [](std::string* error) -> std::unique_ptr<display3D::Device> { return createHeadless(error); };
 }
 
 bool GlDevice::init(std::unique_ptr<GlPlatform> platform, std::string* error) {
@@ -317,7 +321,7 @@ void GlDevice::readBackBuffer(std::uint32_t* pixels, int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // Programs
 
-Device::Handle GlDevice::createProgram(const AgalProgram& vertex, const AgalProgram& fragment) {
+display3D::Device::Handle GlDevice::createProgram(const display3D::AgalProgram& vertex, const display3D::AgalProgram& fragment) {
     makeCurrent();
     AgalTranslator::Result glsl = AgalTranslator::translate(vertex, fragment);
     std::string key = glsl.vertexSource + '\x01' + glsl.fragmentSource;
@@ -370,7 +374,7 @@ Device::Handle GlDevice::createProgram(const AgalProgram& vertex, const AgalProg
         p->vcLocation = p->vcCount ? gl_.glGetUniformLocation(id, "vc") : -1;
         p->fcLocation = p->fcCount ? gl_.glGetUniformLocation(id, "fc") : -1;
         gl_.glUseProgram(id);
-        for (int i = 0; i < AgalProgram::samplerLimit(); ++i) {
+        for (int i = 0; i < display3D::AgalProgram::samplerLimit(); ++i) {
             if (!(fragment.samplersUsed() & (1u << i))) continue;
             const std::string name = "fs" + std::to_string(i);
             gl_.glUniform1i(gl_.glGetUniformLocation(id, name.c_str()), i);
@@ -384,7 +388,7 @@ Device::Handle GlDevice::createProgram(const AgalProgram& vertex, const AgalProg
     ProgramHandle handle;
     handle.linked = linked;
     handle.samplersUsed = fragment.samplersUsed();
-    for (int i = 0; i < AgalProgram::samplerLimit(); ++i) {
+    for (int i = 0; i < display3D::AgalProgram::samplerLimit(); ++i) {
         if (handle.samplersUsed & (1u << i)) handle.samplerWords[static_cast<std::size_t>(i)] = fragment.sampler(i).word;
     }
     programs_.push_back(handle);
@@ -425,7 +429,7 @@ void GlDevice::bindArrayBuffer(GLuint id) {
     glArrayBuffer_ = id;
 }
 
-Device::Handle GlDevice::createVertexBuffer(int numVertices, int data32PerVertex, bool dynamic) {
+display3D::Device::Handle GlDevice::createVertexBuffer(int numVertices, int data32PerVertex, bool dynamic) {
     makeCurrent();
     Buffer b;
     gl_.glGenBuffers(1, &b.id);
@@ -451,7 +455,7 @@ void GlDevice::uploadVertices(Handle buffer, int startVertex, int count, const v
     check("VertexBuffer3D.upload");
 }
 
-Device::Handle GlDevice::createIndexBuffer(int numIndices, bool dynamic) {
+display3D::Device::Handle GlDevice::createIndexBuffer(int numIndices, bool dynamic) {
     makeCurrent();
     Buffer b;
     gl_.glGenBuffers(1, &b.id);
@@ -495,7 +499,7 @@ void GlDevice::destroyBuffer(Handle buffer) {
     b = Buffer{};
 }
 
-void GlDevice::setVertexBuffer(int slot, Handle buffer, int offset, int stride, VertexFormat format) {
+void GlDevice::setVertexBuffer(int slot, Handle buffer, int offset, int stride, display3D::VertexFormat format) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.buffer = buffer;
     s.offset = offset;
@@ -517,7 +521,7 @@ void GlDevice::bindUploadTexture(GLuint id) {
     }
 }
 
-Device::Handle GlDevice::createTexture(int width, int height, TextureFormat format, int levels, bool renderTarget) {
+display3D::Device::Handle GlDevice::createTexture(int width, int height, display3D::TextureFormat format, int levels, bool renderTarget) {
     (void)renderTarget;
     makeCurrent();
     Texture t;
@@ -531,7 +535,7 @@ Device::Handle GlDevice::createTexture(int width, int height, TextureFormat form
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Level 0 exists from the start (render targets need storage before any upload).
-    if (format == TextureFormat::Bgra || !s3tc_) {
+    if (format == display3D::TextureFormat::Bgra || !s3tc_) {
         gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     }
     textures_.push_back(t);
@@ -546,7 +550,7 @@ void GlDevice::uploadTexture(Handle texture, int level, int width, int height, c
     Texture& t = textures_[texture - 1];
     bindUploadTexture(t.id);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
-    if (level == 0 && (t.format == TextureFormat::Bgra || !s3tc_)) {
+    if (level == 0 && (t.format == display3D::TextureFormat::Bgra || !s3tc_)) {
         gl_.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     } else {
         gl_.glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
@@ -560,10 +564,10 @@ void GlDevice::uploadCompressedTexture(Handle texture, int level, int width, int
     makeCurrent();
     if (texture == target_) flushClear();
     Texture& t = textures_[texture - 1];
-    const bool dxt5 = t.format == TextureFormat::CompressedAlpha;
+    const bool dxt5 = t.format == display3D::TextureFormat::CompressedAlpha;
     if (!s3tc_) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        DxtDecoder::decode(blocks, width, height, dxt5, pixels.data());
+        display3D::DxtDecoder::decode(blocks, width, height, dxt5, pixels.data());
         uploadTexture(texture, level, width, height, pixels.data(), width);
         return;
     }
@@ -633,21 +637,21 @@ GLuint GlDevice::samplerFor(std::uint32_t word) {
 // ---------------------------------------------------------------------------------------------
 // Fixed-function state
 
-void GlDevice::setBlendFactors(BlendFactor source, BlendFactor destination) {
+void GlDevice::setBlendFactors(display3D::BlendFactor source, display3D::BlendFactor destination) {
     if (source == blendSource_ && destination == blendDestination_) return;
     blendSource_ = source;
     blendDestination_ = destination;
     blendDirty_ = true;
 }
 
-void GlDevice::setDepthTest(bool depthMask, CompareMode mode) {
+void GlDevice::setDepthTest(bool depthMask, display3D::CompareMode mode) {
     if (depthMask == depthMask_ && mode == depthMode_) return;
     depthMask_ = depthMask;
     depthMode_ = mode;
     depthDirty_ = true;
 }
 
-void GlDevice::setCulling(TriangleFace face) {
+void GlDevice::setCulling(display3D::TriangleFace face) {
     if (face == culling_) return;
     culling_ = face;
     cullDirty_ = true;
@@ -699,7 +703,7 @@ void GlDevice::drawTriangles(Handle indexBuffer, int firstIndex, int numTriangle
             const Buffer& b = buffers_[want.buffer - 1];
             bindArrayBuffer(b.id);
             const void* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(want.offset) * 4);
-            if (want.format == VertexFormat::Bytes4) {
+            if (want.format == display3D::VertexFormat::Bytes4) {
                 gl_.glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_UNSIGNED_BYTE, GL_TRUE, b.stride, offset);
             } else {
                 gl_.glVertexAttribPointer(static_cast<GLuint>(i), static_cast<GLint>(want.format) + 1, GL_FLOAT,
@@ -734,7 +738,7 @@ void GlDevice::drawTriangles(Handle indexBuffer, int firstIndex, int numTriangle
         blendDirty_ = false;
     }
     if (depthDirty_) {
-        if (depthMode_ == CompareMode::Always && !depthMask_) {
+        if (depthMode_ == display3D::CompareMode::Always && !depthMask_) {
             gl_.glDisable(GL_DEPTH_TEST);
         } else {
             gl_.glEnable(GL_DEPTH_TEST);
@@ -744,12 +748,12 @@ void GlDevice::drawTriangles(Handle indexBuffer, int firstIndex, int numTriangle
         depthDirty_ = false;
     }
     if (cullDirty_) {
-        if (culling_ == TriangleFace::None) {
+        if (culling_ == display3D::TriangleFace::None) {
             gl_.glDisable(GL_CULL_FACE);
         } else {
             gl_.glEnable(GL_CULL_FACE);
-            gl_.glCullFace(culling_ == TriangleFace::Back ? GL_BACK
-                           : culling_ == TriangleFace::Front ? GL_FRONT
+            gl_.glCullFace(culling_ == display3D::TriangleFace::Back ? GL_BACK
+                           : culling_ == display3D::TriangleFace::Front ? GL_FRONT
                                                               : GL_FRONT_AND_BACK);
         }
         cullDirty_ = false;
@@ -773,4 +777,4 @@ void GlDevice::drawTriangles(Handle indexBuffer, int firstIndex, int numTriangle
     check("drawTriangles");
 }
 
-}  // namespace host::display3D
+}  // namespace host::gl

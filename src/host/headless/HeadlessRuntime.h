@@ -16,7 +16,7 @@
 
 #include "host/Runtime.h"
 
-namespace host {
+namespace host::headless {
 
 class HeadlessRuntime : public Runtime {
 public:
@@ -35,4 +35,4 @@ private:
     double now_ = 0.0;
 };
 
-}  // namespace host
+}  // namespace host::headless

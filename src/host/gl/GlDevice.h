@@ -18,19 +18,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/display/Stage3D.h"
 #include "host/display3D/Device.h"
-#include "host/display3D/GlFunctions.h"
-#include "host/display3D/GlPlatform.h"
+#include "host/gl/GlFunctions.h"
+#include "host/gl/GlPlatform.h"
 
-namespace host::display3D {
+namespace host::gl {
 
-class GlDevice final : public Device {
+class GlDevice final : public display3D::Device {
 public:
     // A device on the platform's context (made current here); null with the reason in `error`
     // when the context cannot serve (functions missing, version below 3.3).
     static std::unique_ptr<GlDevice> create(std::unique_ptr<GlPlatform> platform, std::string* error = nullptr);
     // A device on a new headless EGL context.
     static std::unique_ptr<GlDevice> createHeadless(std::string* error = nullptr);
+    // Stage3D device factory: createHeadless.
+    static display::Stage3D::DeviceFactory headlessFactory();
 
     ~GlDevice() override;
 
@@ -46,7 +49,7 @@ public:
     void present(double x, double y) override;
     void readBackBuffer(std::uint32_t* pixels, int width, int height) override;
 
-    Handle createProgram(const AgalProgram& vertex, const AgalProgram& fragment) override;
+    Handle createProgram(const display3D::AgalProgram& vertex, const display3D::AgalProgram& fragment) override;
     void destroyProgram(Handle program) override;
 
     Handle createVertexBuffer(int numVertices, int data32PerVertex, bool dynamic) override;
@@ -55,7 +58,7 @@ public:
     void uploadIndices(Handle buffer, int startIndex, int count, const std::uint16_t* data) override;
     void destroyBuffer(Handle buffer) override;
 
-    Handle createTexture(int width, int height, TextureFormat format, int levels, bool renderTarget) override;
+    Handle createTexture(int width, int height, display3D::TextureFormat format, int levels, bool renderTarget) override;
     void uploadTexture(Handle texture, int level, int width, int height, const std::uint32_t* pixels,
                        int rowPixels) override;
     void uploadCompressedTexture(Handle texture, int level, int width, int height, const std::uint8_t* blocks,
@@ -64,12 +67,12 @@ public:
     void destroyTexture(Handle texture) override;
 
     void setRenderTarget(Handle texture, bool depthAndStencil) override;
-    void setBlendFactors(BlendFactor source, BlendFactor destination) override;
-    void setDepthTest(bool depthMask, CompareMode mode) override;
-    void setCulling(TriangleFace face) override;
+    void setBlendFactors(display3D::BlendFactor source, display3D::BlendFactor destination) override;
+    void setDepthTest(bool depthMask, display3D::CompareMode mode) override;
+    void setCulling(display3D::TriangleFace face) override;
     void setScissor(bool enabled, int x, int y, int width, int height) override;
     void setProgram(Handle program) override;
-    void setVertexBuffer(int slot, Handle buffer, int offset, int stride, VertexFormat format) override;
+    void setVertexBuffer(int slot, Handle buffer, int offset, int stride, display3D::VertexFormat format) override;
     void setTexture(int sampler, Handle texture) override;
     void drawTriangles(Handle indexBuffer, int firstIndex, int numTriangles, const float* vertexConstants,
                        std::uint64_t vertexVersion, const float* fragmentConstants,
@@ -105,7 +108,7 @@ private:
         GLuint id = 0;
         int width = 0;
         int height = 0;
-        TextureFormat format = TextureFormat::Bgra;
+        display3D::TextureFormat format = display3D::TextureFormat::Bgra;
         int levels = 1;
         GLuint fbo = 0;
         GLuint depthStencil = 0;
@@ -115,7 +118,7 @@ private:
         Handle buffer = 0;
         int offset = 0;
         int stride = 0;
-        VertexFormat format = VertexFormat::Float4;
+        display3D::VertexFormat format = display3D::VertexFormat::Float4;
     };
 
     GlDevice() = default;
@@ -162,11 +165,11 @@ private:
     Handle program_ = 0;
     std::array<Slot, 16> slots_{};
     std::array<Handle, 8> textureUnits_{};
-    BlendFactor blendSource_ = BlendFactor::One;
-    BlendFactor blendDestination_ = BlendFactor::Zero;
+    display3D::BlendFactor blendSource_ = display3D::BlendFactor::One;
+    display3D::BlendFactor blendDestination_ = display3D::BlendFactor::Zero;
     bool depthMask_ = true;
-    CompareMode depthMode_ = CompareMode::Less;
-    TriangleFace culling_ = TriangleFace::None;
+    display3D::CompareMode depthMode_ = display3D::CompareMode::Less;
+    display3D::TriangleFace culling_ = display3D::TriangleFace::None;
     bool scissorEnabled_ = false;
     std::array<int, 4> scissor_{};
 
@@ -194,4 +197,4 @@ private:
     bool scissorDirty_ = true;
 };
 
-}  // namespace host::display3D
+}  // namespace host::gl

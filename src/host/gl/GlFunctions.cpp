@@ -1,8 +1,8 @@
-#include "host/display3D/GlFunctions.h"
+#include "host/gl/GlFunctions.h"
 
 #include <cstring>
 
-namespace host::display3D {
+namespace host::gl {
 
 bool GlFunctions::load(ProcLoader loader, void* user, std::string* missing) {
 #define KM2_GL_LOAD(type, name)                                                \
@@ -26,4 +26,4 @@ bool GlFunctions::hasExtension(const char* name) const {
     return false;
 }
 
-}  // namespace host::display3D
+}  // namespace host::gl

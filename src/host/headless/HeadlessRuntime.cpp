@@ -1,9 +1,9 @@
-#include "host/HeadlessRuntime.h"
+#include "host/headless/HeadlessRuntime.h"
 
 #include "host/display/Stage.h"
 #include "lang/Error.h"
 
-namespace host {
+namespace host::headless {
 
 HeadlessRuntime::HeadlessRuntime() = default;
 HeadlessRuntime::~HeadlessRuntime() = default;
@@ -36,4 +36,4 @@ void HeadlessRuntime::runFrames(std::int32_t n, double msPerFrame) {
     }
 }
 
-}  // namespace host
+}  // namespace host::headless

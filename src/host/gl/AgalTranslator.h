@@ -22,7 +22,7 @@
 
 #include "host/display3D/AgalProgram.h"
 
-namespace host::display3D {
+namespace host::gl {
 
 class AgalTranslator {
 public:
@@ -35,7 +35,7 @@ public:
 
     // Throws lang::Error when the fragment program reads a varying the vertex program never
     // writes.
-    static Result translate(const AgalProgram& vertex, const AgalProgram& fragment);
+    static Result translate(const display3D::AgalProgram& vertex, const display3D::AgalProgram& fragment);
 };
 
-}  // namespace host::display3D
+}  // namespace host::gl

@@ -1,4 +1,4 @@
-#include "host/SdlRuntime.h"
+#include "host/sdl/SdlRuntime.h"
 
 #include <SDL.h>
 
@@ -11,14 +11,14 @@
 #include "host/desktop/NativeApplication.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
-#include "host/display3D/GlDevice.h"
+#include "host/gl/GlDevice.h"
 #include "host/sdl/Compositor.h"
 #include "host/sdl/KeyMap.h"
 #include "host/sdl/SdlGlPlatform.h"
 #include "host/sdl/Window.h"
 #include "host/ui/Mouse.h"
 
-namespace host {
+namespace host::sdl {
 
 namespace {
 
@@ -94,7 +94,7 @@ display::Stage3D::DeviceFactory SdlRuntime::deviceFactory() {
             return nullptr;
         }
         window->makeCurrent();
-        return display3D::GlDevice::create(std::make_unique<sdl::SdlGlPlatform>(window), error);
+        return gl::GlDevice::create(std::make_unique<sdl::SdlGlPlatform>(window), error);
     };
 }
 
@@ -350,4 +350,4 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
     }
 }
 
-}  // namespace host
+}  // namespace host::sdl
