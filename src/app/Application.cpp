@@ -1,11 +1,8 @@
 #include "app/Application.h"
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <iostream>
 #include <sys/stat.h>
-#include <thread>
+#include <vector>
 
 #include "host/display/BitmapData.h"
 #include "host/display/PngWriter.h"
@@ -13,22 +10,13 @@
 #include "host/display3D/Context3D.h"
 #include "host/events/ErrorEvent.h"
 #include "host/events/Event.h"
-#include "host/gl/EglPlatform.h"
-#include "host/headless/HeadlessRuntime.h"
-#include "host/overlay/OverlayRenderer.h"
-#include "host/sdl/SdlRuntime.h"
+#include "host/openRuntime.h"
 #include "host/trace.h"
 #include "lang/Error.h"
 
 namespace app {
 
 namespace {
-
-std::atomic<bool> gStopRequested{false};
-
-extern "C" void onStopSignal(int) {
-    gStopRequested = true;
-}
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -44,14 +32,12 @@ Application::Application(CommandLine::Options options, std::ostream& out, std::o
 
 Application::~Application() {
     stage3D_ = nullptr;
-    headlessRuntime_.reset();
-    sdl_.reset();
+    runtime_.reset();
 }
 
 host::Runtime& Application::runtime() const {
-    if (sdl_) return *sdl_;
-    if (headlessRuntime_) return *headlessRuntime_;
-    throw lang::IllegalOperationError("The application has no runtime before run().");
+    if (!runtime_) throw lang::IllegalOperationError("The application has no runtime before run().");
+    return *runtime_;
 }
 
 host::display::Stage& Application::nativeStage() const {
@@ -59,8 +45,7 @@ host::display::Stage& Application::nativeStage() const {
 }
 
 void Application::quit() {
-    quit_ = true;
-    if (sdl_) sdl_->quit();
+    if (runtime_) runtime_->quit();
 }
 
 bool Application::setUp() {
@@ -68,73 +53,17 @@ bool Application::setUp() {
         err_ << "kelpmoor2: the data directory '" << options_.dataDirectory << "' does not exist\n";
         return false;
     }
-    headless_ = options_.headless;
-    if (!headless_) {
-        host::sdl::SdlRuntime::Options window;
-        window.width = options_.width;
-        window.height = options_.height;
-        window.fullscreen = options_.fullscreen;
-        std::string why;
-        sdl_ = host::sdl::SdlRuntime::create(window, &why);
-        if (!sdl_) {
-            err_ << "kelpmoor2: cannot open a window (" << why << "); running headless\n";
-            headless_ = true;
-        }
-    }
-    if (headless_) {
-        headlessRuntime_ = std::make_unique<host::headless::HeadlessRuntime>();
-        headlessRuntime_->stage().setStageSize(options_.width, options_.height);
-    }
-    host::Runtime::setCurrent(&runtime());
-
-    // The native stage's surfaces: with a window their devices draw into it (the window's device
-    // factory is in force when they are made); headless they get one here.
-    const auto& surfaces = runtime().stage().stage3Ds();
-    if (headless_) {
-        host::display::Stage3D::DeviceFactory factory;
-        std::string why;
-        if (!host::gl::EglPlatform::available(&why)) {
-            err_ << "kelpmoor2: no headless OpenGL (" << why << "); the GPU frame stays empty\n";
-            factory = host::display::Stage3D::nullDeviceFactory();
-        } else {
-            // Presented frames are kept: without a window they are the only picture there is.
-            capturedFrame_ = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
-            factory = host::headless::CapturingGlPlatform::headlessFactory(capturedFrame_);
-        }
-        for (const auto& surface : surfaces) surface->setDeviceFactory(factory);
-    }
-    stage3D_ = surfaces.front();
+    host::Runtime::Options runtimeOptions;
+    runtimeOptions.width = options_.width;
+    runtimeOptions.height = options_.height;
+    runtimeOptions.fullscreen = options_.fullscreen;
+    runtimeOptions.headless = options_.headless;
+    std::vector<std::string> notices;
+    runtime_ = host::openRuntime(runtimeOptions, notices);
+    for (const std::string& notice : notices) err_ << "kelpmoor2: " << notice << "\n";
+    host::Runtime::setCurrent(runtime_.get());
+    stage3D_ = runtime_->stage().stage3Ds().front();
     return true;
-}
-
-void Application::loop() {
-    if (sdl_) {
-        if (options_.frames > 0) {
-            sdl_->runFrames(options_.frames);
-        } else {
-            sdl_->run();
-        }
-        return;
-    }
-    host::headless::HeadlessRuntime& rt = *headlessRuntime_;
-    if (options_.frames > 0) {
-        for (std::int64_t i = 0; i < options_.frames && !quit_; ++i) rt.runFrames(1);
-        return;
-    }
-    // Until stopped: frames paced in real time, so that the run behaves like a windowed one.
-    gStopRequested = false;
-    auto previousInt = std::signal(SIGINT, onStopSignal);
-    auto previousTerm = std::signal(SIGTERM, onStopSignal);
-    auto next = std::chrono::steady_clock::now();
-    while (!quit_ && !gStopRequested) {
-        rt.runFrames(1);
-        next += std::chrono::microseconds(static_cast<std::int64_t>(1e6 / rt.stage().frameRate()));
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
-    }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
 }
 
 int Application::run() {
@@ -146,7 +75,7 @@ int Application::run() {
         err_ << "kelpmoor2: the start-up failed\n";
         return 1;
     }
-    loop();
+    runtime_->run(options_.frames > 0 ? options_.frames : 0);
     if (!options_.screenshot.empty()) {
         try {
             host::display::PngWriter::writeFile(*screenshot(), options_.screenshot);
@@ -160,13 +89,7 @@ int Application::run() {
 }
 
 lang::Ref<host::display::BitmapData> Application::screenshot() {
-    if (sdl_) return sdl_->screenshot();
-    host::display::Stage& stage = nativeStage();
-    auto bitmap = lang::make<host::display::BitmapData>(std::max(stage.stageWidth(), 1), std::max(stage.stageHeight(), 1),
-                                                         false, 0xFF000000u | stage.color());
-    if (capturedFrame_) capturedFrame_->paint(*bitmap);
-    host::overlay::OverlayRenderer::composeOver(stage, *bitmap);
-    return bitmap;
+    return runtime().screenshot();
 }
 
 void Application::placeholderStart(Application& app) {

@@ -1,13 +1,14 @@
 #pragma once
-// The kelpmoor2 application: picks the runtime back end, sets up the native stage and its
-// Stage3D, runs the start-up hook and the loop, and writes the screenshot.
+// The kelpmoor2 application: opens the runtime, sets up the native stage and its Stage3D, runs
+// the start-up hook and the loop, and writes the screenshot.
 //
-// Back ends: an SDL window (host::sdl::SdlRuntime) unless --headless is given or there is no display,
-// in which case it says so on the error stream and runs headless (host::headless::HeadlessRuntime: the
-// virtual clock advances one frame per frame; with --frames the frames run as fast as they can,
-// without it they are paced in real time until SIGINT or SIGTERM). Headless, the Stage3D's
-// device is a GL device on a surfaceless EGL context whose presented frames are kept for the
-// screenshot (or a NullDevice when EGL is not available, also said on the error stream).
+// The runtime is the one host::openRuntime picks: an SDL window unless --headless is given or no
+// window can be opened (it then says why on the error stream and runs headless: the virtual
+// clock advances one frame per frame; with --frames the frames run as fast as they can, without
+// it they are paced in real time until SIGINT or SIGTERM). Each back end sets up the GPU device
+// of the stage's Stage3Ds itself (headless: a GL device on a surfaceless EGL context whose
+// presented frames are kept for the screenshot, or a NullDevice when EGL is not available, also
+// said on the error stream); the application holds it as a host::Runtime and never asks which.
 //
 // The start-up hook runs once the runtime, the stage and the Stage3D exist, before the first
 // frame; it is where the engine and the root class are created. Until one is set, the start-up
@@ -24,7 +25,6 @@
 
 #include "app/CommandLine.h"
 #include "host/display/Stage3D.h"
-#include "host/headless/CapturingGlPlatform.h"
 #include "lang/Object.h"
 
 namespace host {
@@ -33,12 +33,6 @@ class Runtime;
 namespace host::display {
 class BitmapData;
 class Stage;
-}
-namespace host::headless {
-class HeadlessRuntime;
-}
-namespace host::sdl {
-class SdlRuntime;
 }
 
 namespace app {
@@ -61,12 +55,8 @@ public:
 
     // Valid from the start-up hook on.
     host::Runtime& runtime() const;
-    bool headless() const noexcept { return headless_; }
-    host::sdl::SdlRuntime* sdlRuntime() const noexcept { return sdl_.get(); }
-    host::headless::HeadlessRuntime* headlessRuntime() const noexcept { return headlessRuntime_.get(); }
     host::display::Stage& nativeStage() const;
-    // The native stage's first Stage3D (stage3Ds()[0]): devices on the window's context, or on
-    // a headless EGL context (every one of the stage's Stage3Ds is set up the same way).
+    // The native stage's first Stage3D (stage3Ds()[0]), with the device its runtime sets up.
     const lang::Ref<host::display::Stage3D>& stage3D() const noexcept { return stage3D_; }
     const CommandLine::Options& options() const noexcept { return options_; }
 
@@ -81,17 +71,12 @@ public:
 
 private:
     bool setUp();
-    void loop();
 
     CommandLine::Options options_;
     std::ostream& out_;
     std::ostream& err_;
     Start start_;
-    bool headless_ = false;
-    bool quit_ = false;
-    std::unique_ptr<host::sdl::SdlRuntime> sdl_;
-    std::unique_ptr<host::headless::HeadlessRuntime> headlessRuntime_;
-    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> capturedFrame_;
+    std::unique_ptr<host::Runtime> runtime_;
     lang::Ref<host::display::Stage3D> stage3D_;
 };
 

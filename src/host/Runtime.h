@@ -13,8 +13,10 @@
 // even a timer of delay 0. An exception escaping a timer, a completion or a listener that the
 // host calls is caught there, reported (reportUncaughtError) and the loop goes on.
 //
-// The back ends (HeadlessRuntime, later a real-time one) only provide the clock and decide when
-// turns happen; the turn logic lives here.
+// This is the one interface the application holds. The back ends (sdl::SdlRuntime: a window and
+// the real clock; headless::HeadlessRuntime: a virtual clock) provide the clock, decide when
+// turns happen, set up the GPU device of the stage's Stage3Ds and keep the picture for
+// screenshots; the turn logic lives here. openRuntime (host/openRuntime.h) picks one.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,7 @@
 namespace host {
 
 namespace display {
+class BitmapData;
 class Stage;
 }
 namespace events {
@@ -43,6 +46,15 @@ class Event;
 
 class Runtime {
 public:
+    // What a back end is opened with.
+    struct Options {
+        int width = 1024;  // the window's size in points, or the headless stage's in pixels
+        int height = 768;
+        bool fullscreen = false;  // windows only
+        std::string title = "Kelpmoor 2";
+        bool headless = false;  // for openRuntime: no window even when one could be opened
+    };
+
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
     virtual ~Runtime();
@@ -67,6 +79,17 @@ public:
     std::size_t pendingTimers() const noexcept { return timers_.size(); }
     // The due time of the earliest timer, if any.
     std::optional<double> nextTimerDue() const;
+
+    // Runs `frames` frames, or, when `frames` is 0 or less, until quit() (the headless runtime
+    // then paces its frames in real time and also stops on SIGINT or SIGTERM). Returns the frames
+    // run. Once quit() was called nothing runs any more.
+    virtual std::int64_t run(std::int64_t frames = 0) = 0;
+    // Asks the loop to end after the present turn.
+    void quit() noexcept { quit_ = true; }
+    bool quitRequested() const noexcept { return quit_; }
+    // The stage as last shown, opaque: the stage colour, the last presented GPU frame at its
+    // Stage3D's position, and the native overlay on top.
+    virtual lang::Ref<display::BitmapData> screenshot() = 0;
 
     // Queues work to be delivered on a later turn, in the order posted.
     void post(std::function<void()> completion);
@@ -131,6 +154,7 @@ private:
     lang::Ref<display::Stage> stage_;
     lang::Ref<events::Event> frameEvent_;
     bool active_ = true;
+    bool quit_ = false;
     std::vector<std::string> reportedErrors_;
 };
 

@@ -87,7 +87,7 @@ TEST(Application, HeadlessRunWritesTheLastFrameWithTheOverlayOnTop) {
     });
     ASSERT_EQ(application.run(), 0) << err.str();
     EXPECT_EQ(frames, 4);
-    EXPECT_TRUE(application.headless());
+    EXPECT_NE(dynamic_cast<host::headless::HeadlessRuntime*>(&application.runtime()), nullptr);
     EXPECT_TRUE(std::filesystem::exists(options.screenshot));
     EXPECT_NE(out.str().find("screenshot written"), std::string::npos);
 
@@ -110,11 +110,11 @@ TEST(Application, WithoutADisplayItSaysSoAndRunsHeadless) {
     bool started = false;
     application.setStart([&](Application& app) {
         started = true;
-        EXPECT_NE(app.headlessRuntime(), nullptr);
+        EXPECT_NE(dynamic_cast<host::headless::HeadlessRuntime*>(&app.runtime()), nullptr);
     });
     EXPECT_EQ(application.run(), 0);
     EXPECT_TRUE(started);
-    EXPECT_TRUE(application.headless());
+    EXPECT_NE(dynamic_cast<host::headless::HeadlessRuntime*>(&application.runtime()), nullptr);
     EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("running headless"), std::string::npos) << err.str();
     host::desktop::NativeApplication::reset();

@@ -4,35 +4,18 @@
 // into a shared Frame while the frame is armed. Without it a headless present shows nothing and
 // keeps nothing, and the engine clears its back buffer right after presenting.
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/display/Stage3D.h"
 #include "host/gl/GlPlatform.h"
-
-namespace host::display {
-class BitmapData;
-}
+#include "host/headless/CapturedFrame.h"
 
 namespace host::headless {
 
 class CapturingGlPlatform final : public gl::GlPlatform {
 public:
-    // The last presented back buffer: premultiplied 0xAARRGGBB, top row first, shown at (x, y).
-    struct Frame {
-        bool armed = true;  // presents are copied only while armed
-        std::vector<std::uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-        double x = 0.0;
-        double y = 0.0;
-        std::uint64_t presents = 0;  // copies made so far
-
-        // Copies the frame (opaque) onto `target` at its position; nothing when none was kept.
-        void paint(display::BitmapData& target) const;
-    };
+    using Frame = CapturedFrame;
 
     CapturingGlPlatform(std::unique_ptr<gl::GlPlatform> inner, std::shared_ptr<Frame> frame);
     ~CapturingGlPlatform() override;

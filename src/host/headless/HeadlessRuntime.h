@@ -1,6 +1,6 @@
 #pragma once
 // The runtime for tests and headless runs: a virtual clock that starts at 0, and nothing
-// happens unless the test pumps it.
+// happens unless the runtime is pumped.
 //
 //   advance(ms)        moves the clock forward, running the timers that fall due on the way in
 //                      due order; the clock reads each timer's due time while it runs, and
@@ -11,15 +11,32 @@
 //                      "enterFrame" broadcast (Runtime::runTurn).
 //   runFrames(n, ms)   n times: advance(ms), then runFrame(). ms defaults to one frame at the
 //                      stage's frame rate.
+//   run(frames)        the application's loop: runFrames(1) until `frames` frames have run, as
+//                      fast as they go; without a count, paced in real time until quit, SIGINT
+//                      or SIGTERM.
+//
+// GPU: a runtime made with create() sets up the device of its stage's Stage3Ds as the window
+// back end does: while it lives, new Stage3Ds get GlDevices on a surfaceless EGL context whose
+// presented back buffers are kept for the screenshot, or NullDevices when EGL is not available
+// (it installs its device factory as Stage3D's default and puts the previous one back when
+// destroyed). A runtime made with the constructor leaves the devices to the test.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "host/Runtime.h"
+#include "host/display/Stage3D.h"
+#include "host/headless/CapturedFrame.h"
 
 namespace host::headless {
 
 class HeadlessRuntime : public Runtime {
 public:
+    // The stage has options.width x options.height pixels. When the GPU cannot be had, the
+    // reason goes to `gpuProblem` (the Stage3Ds then get NullDevices).
+    static std::unique_ptr<HeadlessRuntime> create(const Options& options, std::string* gpuProblem = nullptr);
+
     HeadlessRuntime();
     ~HeadlessRuntime() override;
 
@@ -31,8 +48,16 @@ public:
     void runFrame() { runTurn(true); }
     void runFrames(std::int32_t n, double msPerFrame = -1.0);
 
+    std::int64_t run(std::int64_t frames = 0) override;
+    // Stage-sized: the stage colour, the last presented back buffer when the GPU is captured,
+    // and the native overlay.
+    lang::Ref<display::BitmapData> screenshot() override;
+
 private:
     double now_ = 0.0;
+    bool ownsDefaultFactory_ = false;
+    display::Stage3D::DeviceFactory previousDefaultFactory_;
+    std::shared_ptr<CapturedFrame> capturedFrame_;
 };
 
 }  // namespace host::headless

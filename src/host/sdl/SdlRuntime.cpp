@@ -108,20 +108,15 @@ double SdlRuntime::nextFrameDeadline(double deadline, double now, double period)
     return deadline;
 }
 
-int SdlRuntime::run() {
-    while (!quit_) runOnce();
-    return 0;
-}
-
-std::int64_t SdlRuntime::runFrames(std::int64_t frames) {
-    const std::int64_t end = frames_ + frames;
-    while (!quit_ && frames_ < end) runOnce();
-    return frames - (end - frames_);
+std::int64_t SdlRuntime::run(std::int64_t frames) {
+    const std::int64_t start = frames_;
+    while (!quitRequested() && (frames <= 0 || frames_ - start < frames)) runOnce();
+    return frames_ - start;
 }
 
 void SdlRuntime::runOnce(double maxWaitMs) {
     pumpEvents();
-    if (quit_) return;
+    if (quitRequested()) return;
     const double t = now();
     if (t >= nextFrame_) {
         frame();
@@ -255,7 +250,7 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
     display::Stage& s = stage();
     switch (e.type) {
         case SDL_QUIT:
-            quit_ = true;
+            quit();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -276,7 +271,7 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
                     s.sendMouseLeave();
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    quit_ = true;
+                    quit();
                     break;
                 default:
                     break;

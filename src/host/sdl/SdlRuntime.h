@@ -58,12 +58,7 @@ class Window;
 
 class SdlRuntime : public Runtime {
 public:
-    struct Options {
-        int width = 1024;
-        int height = 768;
-        bool fullscreen = false;
-        std::string title = "Kelpmoor 2";
-    };
+    using Options = Runtime::Options;
 
     // Whether a display server is there to open windows on: SDL_VIDEODRIVER names a driver, or
     // DISPLAY or WAYLAND_DISPLAY is set. (SDL would otherwise fall back to its invisible
@@ -78,15 +73,12 @@ public:
     // Milliseconds since the runtime was created (monotonic).
     double now() const override;
 
-    // Runs the loop until quit; returns 0.
-    int run();
-    // Runs until `frames` more frames have run (or quit); returns the frames run.
-    std::int64_t runFrames(std::int64_t frames);
+    // Runs the loop until `frames` more frames have run, or until quit when `frames` is 0 or
+    // less; returns the frames run.
+    std::int64_t run(std::int64_t frames = 0) override;
     // One pass of the loop: pump events, then a frame turn, a timer/completion turn, or a wait of
     // at most `maxWaitMs` for the next due one.
     void runOnce(double maxWaitMs = 1000.0);
-    void quit() noexcept { quit_ = true; }
-    bool quitRequested() const noexcept { return quit_; }
     std::int64_t frameCount() const noexcept { return frames_; }
     // When the running frame was due (inside a frame), or the next one is (between frames).
     double frameDeadline() const noexcept { return nextFrame_; }
@@ -106,7 +98,7 @@ public:
     display::Stage3D::DeviceFactory deviceFactory();
     // The window's picture as it is composed now (stage colour, presented back buffers, overlay),
     // read back from the window's back buffer, drawable-sized and opaque.
-    lang::Ref<display::BitmapData> screenshot();
+    lang::Ref<display::BitmapData> screenshot() override;
     sdl::Window& window() const noexcept { return *window_; }
     bool fullscreen() const noexcept;
     void setFullscreen(bool fullscreen);
@@ -128,7 +120,6 @@ private:
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     overlay::OverlayLayer overlay_;
     double nextFrame_ = 0.0;
-    bool quit_ = false;
     bool leftDown_ = false;
     bool needsCompose_ = true;
     std::uint32_t composedColor_ = 0;

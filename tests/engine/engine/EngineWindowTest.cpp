@@ -56,7 +56,7 @@ TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
     runtime->stage().setColor(0x0000FF);
     Ref<Engine> engine = lang::make<Engine>(Engine::RootClass::of<WindowRoot>("WindowRoot"), &runtime->stage());
     engine->start();
-    runtime->runFrames(5);
+    runtime->run(5);
 
     ASSERT_TRUE(engine->contextValid());
     Ref<host::display::BitmapData> picture = runtime->screenshot();

@@ -68,7 +68,7 @@ TEST_F(SdlRuntimeTest, FramesArePacedToTheFrameRate) {
     stage().addEventListener(Event::ENTER_FRAME, Function([&] {
         frames.push_back({runtime->now(), runtime->frameDeadline()});
     }));
-    EXPECT_EQ(runtime->runFrames(7), 7);
+    EXPECT_EQ(runtime->run(7), 7);
     ASSERT_EQ(frames.size(), 7u);
     const double period = 1000.0 / 60.0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -82,7 +82,7 @@ TEST_F(SdlRuntimeTest, FramesArePacedToTheFrameRate) {
 
     stage().setFrameRate(20.0);
     frames.clear();
-    runtime->runFrames(3);
+    runtime->run(3);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_GE(frames[2].due - frames[1].due, 50.0 - 1e-9);
     EXPECT_GE(frames[2].start - frames[1].due, 50.0 - 1e-6);
@@ -97,7 +97,7 @@ TEST_F(SdlRuntimeTest, AStallRestartsTheScheduleInsteadOfBursting) {
         frames.push_back({runtime->now(), runtime->frameDeadline()});
         if (frames.size() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }));
-    runtime->runFrames(5);
+    runtime->run(5);
     ASSERT_EQ(frames.size(), 5u);
     const double period = 1000.0 / 60.0;
     // The frame after the stall is due when the stall ended; the ones after it keep the frame
@@ -131,7 +131,7 @@ TEST_F(SdlRuntimeTest, TimersAndCompletionsRunBetweenFrames) {
             runtime->post([&] { order.push_back("completion"); });
         }
     }));
-    runtime->runFrames(2);
+    runtime->run(2);
     EXPECT_EQ(order, (std::vector<std::string>{"frame", "completion", "timer", "frame"}));
 }
 
@@ -310,7 +310,7 @@ TEST_F(SdlRuntimeTest, TheWindowShowsStageColourGpuFrameAndOverlay) {
     box->setText("Hi");
     stage().addChild(box);
 
-    runtime->runFrames(3);
+    runtime->run(3);
     ASSERT_TRUE(gpu.stage3D->context3D());
     EXPECT_NE(gpu.stage3D->context3D()->driverInfo().find("SDL window"), std::string::npos)
         << gpu.stage3D->context3D()->driverInfo();
@@ -335,13 +335,13 @@ TEST_F(SdlRuntimeTest, TheWindowShowsStageColourGpuFrameAndOverlay) {
     // The device keeps drawing correctly after the window composed over its GL state.
     gpu.green = 0.0;
     gpu.blue = 1.0;
-    runtime->runFrames(2);
+    runtime->run(2);
     EXPECT_EQ(runtime->screenshot()->getPixel32(300, 10), 0xFF0000FFu);
 
     // Without presents the window keeps the last presented picture.
     gpu.presenting = false;
     stage().removeChild(box);
-    runtime->runFrames(2);
+    runtime->run(2);
     shot = runtime->screenshot();
     EXPECT_EQ(shot->getPixel32(300, 10), 0xFF0000FFu);
     EXPECT_EQ(shot->getPixel32(141, 118), 0xFF336699u);  // the overlay is gone
@@ -351,19 +351,19 @@ TEST_F(SdlRuntimeTest, TheWindowShowsStageColourGpuFrameAndOverlay) {
     gpu.red = 1.0;
     gpu.blue = 0.0;
     gpu.stage3D->restoreDevice();
-    runtime->runFrames(3);
+    runtime->run(3);
     EXPECT_EQ(gpu.stage3D->context3D()->driverInfo().find("Disposed"), std::string::npos);
     EXPECT_EQ(runtime->screenshot()->getPixel32(300, 10), 0xFFFF0000u);
 }
 
 TEST_F(SdlRuntimeTest, AnUnchangedWindowIsNotSwappedAgain) {
-    runtime->runFrames(2);
+    runtime->run(2);
     const auto swaps = runtime->swapCount();
     EXPECT_GE(swaps, 1);
-    runtime->runFrames(3);
+    runtime->run(3);
     EXPECT_EQ(runtime->swapCount(), swaps);
     stage().setColor(0x112233);
-    runtime->runFrames(1);
+    runtime->run(1);
     EXPECT_EQ(runtime->swapCount(), swaps + 1);
     EXPECT_EQ(runtime->screenshot()->getPixel32(5, 5), 0xFF112233u);
 }
