@@ -1,0 +1,5 @@
+target_sources(km2_extension PRIVATE
+  ${KM2_PKG_DIR}/GCAchievement.cpp
+  ${KM2_PKG_DIR}/GCLocalPlayer.cpp
+  ${KM2_PKG_DIR}/GameCenter.cpp
+)

@@ -1,0 +1,4 @@
+target_sources(km2_tests_extension PRIVATE
+  ${KM2_PKG_DIR}/GameCenterHandlerTest.cpp
+  ${KM2_PKG_DIR}/HookViewControllerTest.cpp
+)
