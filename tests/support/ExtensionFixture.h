@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/platform/Device.h"
 #include "host/platform/systemLog.h"
@@ -31,7 +31,7 @@ protected:
     std::vector<std::string> systemLogLines(const std::string& prefix = "") const;
 
     host::TraceCapture traced;
-    host::HeadlessRuntime rt;
+    host::headless::HeadlessRuntime rt;
     std::shared_ptr<FakeGameService> gameService = std::make_shared<FakeGameService>();
     std::shared_ptr<FakeKeyValueStore> cloud = std::make_shared<FakeKeyValueStore>();
     std::shared_ptr<host::platform::Device> device = std::make_shared<host::platform::Device>();

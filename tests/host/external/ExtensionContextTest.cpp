@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/TraceCapture.h"
 #include "host/events/StatusEvent.h"
 #include "host/external/ExtensionContext.h"
@@ -164,7 +164,7 @@ protected:
     }
 
     host::TraceCapture traced;
-    host::HeadlessRuntime rt;
+    host::headless::HeadlessRuntime rt;
 };
 
 TEST_F(ExtensionContextTest, FindsRegisteredExtensionsAndLoadsEachOnce) {

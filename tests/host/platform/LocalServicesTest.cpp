@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/HeadlessRuntime.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/platform/LocalGameService.h"
 #include "host/platform/LocalKeyValueStore.h"
 #include "host/platform/StorageFile.h"
@@ -53,7 +53,7 @@ protected:
     }
 
     km2test::TemporaryDirectory storage;
-    host::HeadlessRuntime rt;
+    host::headless::HeadlessRuntime rt;
     std::vector<std::string> log;
 
 private:
