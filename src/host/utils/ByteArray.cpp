@@ -49,6 +49,7 @@ std::size_t utf8SequenceLength(const std::uint8_t* p, std::size_t n) {
 // Text from raw bytes: a leading byte order mark is skipped, the text ends at the first zero
 // byte, and bytes that do not form UTF-8 become the Latin-1 characters of the same value.
 std::string decodeText(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return std::string();  // an empty array may have no storage at all
     if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
         p += 3;
         n -= 3;

@@ -156,6 +156,7 @@ TEST(ByteArray, TextReadingSkipsTheMarkStopsAtZeroAndKeepsOtherBytesAsLatin1) {
         {"cut multibyte sequence", {0xC5, 'x'}, "\xC3\x85x"},
         {"encoded surrogate is not UTF-8", {0xED, 0xA0, 0x80}, "\xC3\xAD\xC2\xA0\xC2\x80"},
         {"valid four-byte sequence", {0xF0, 0x9F, 0x90, 0xB4}, "\xF0\x9F\x90\xB4"},
+        {"empty array without storage", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
