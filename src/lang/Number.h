@@ -38,4 +38,8 @@ std::uint32_t toUint32(double x) noexcept;
 // else is NaN.
 double parseNumber(std::string_view text) noexcept;
 
+// The language's parseFloat: the longest decimal number (or "Infinity") at the start of the
+// text after white space; NaN when the text does not begin with one.
+double parseFloat(std::string_view text);
+
 }  // namespace lang

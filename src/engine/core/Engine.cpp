@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/animation/Juggler.h"
+#include "engine/core/StatsDisplay.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
@@ -363,9 +364,70 @@ void Engine::render() {
 
     mStage->render(*mSupport, 1.0);
     mSupport->finishQuadBatch();
+    // The figure the statistics display shows is this frame's draw count.
+    if (mStatsDisplay) mStatsDisplay->setDrawCount(mSupport->drawCount());
 
     context.present();
     context.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statistics display
+
+void Engine::showStatsAt(const std::string& hAlign, const std::string& vAlign, double scale) {
+    if (!mContext) {
+        if (mShowStatsOnRoot) removeEventListener(events::Event::ROOT_CREATED, mShowStatsOnRoot);
+        mShowStatsOnRoot = lang::Function([this, hAlign, vAlign, scale] {
+            removeEventListener(events::Event::ROOT_CREATED, mShowStatsOnRoot);
+            mShowStatsOnRoot = lang::Function();
+            showStatsAt(hAlign, vAlign, scale);
+        });
+        addEventListener(events::Event::ROOT_CREATED, mShowStatsOnRoot);
+        return;
+    }
+    if (!mStatsDisplay) {
+        mStatsDisplay = lang::make<StatsDisplay>();
+        mStatsDisplay->setTouchable(false);
+        mStage->addChildAt(mStatsDisplay, mStage->numChildren());
+        // Tell the display it is on the stage, so that it counts frames and shows them.
+        mStatsDisplay->dispatchEventWith(events::Event::ADDED_TO_STAGE);
+    }
+    mStatsDisplay->setScaleY(scale);
+    mStatsDisplay->setScaleX(scale);
+
+    const double stageWidth = mStage->stageWidth();
+    const double stageHeight = mStage->stageHeight();
+    const double width = mStatsDisplay->width();
+    const double height = mStatsDisplay->height();
+    if (hAlign == "left") {
+        mStatsDisplay->setX(0);
+    } else if (hAlign == "right") {
+        mStatsDisplay->setX(stageWidth - width);
+    } else {
+        mStatsDisplay->setX(lang::toInt32((stageWidth - width) * 0.5));
+    }
+    if (vAlign == "top") {
+        mStatsDisplay->setY(0);
+    } else if (vAlign == "bottom") {
+        mStatsDisplay->setY(stageHeight - height);
+    } else {
+        mStatsDisplay->setY(lang::toInt32((stageHeight - height) * 0.5));
+    }
+}
+
+bool Engine::showStats() const { return mStatsDisplay && mStatsDisplay->parent(); }
+
+void Engine::setShowStats(bool value) {
+    if (value == showStats()) return;
+    if (!value) {
+        mStatsDisplay->removeFromParent(false);
+        mStatsDisplay->dispatchEventWith(events::Event::REMOVED_FROM_STAGE);
+    } else if (mStatsDisplay) {
+        mStage->addChild(mStatsDisplay);
+        mStatsDisplay->dispatchEventWith(events::Event::ADDED_TO_STAGE);
+    } else {
+        showStatsAt("left", "top", 1.0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

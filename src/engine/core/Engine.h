@@ -68,6 +68,8 @@ class Memory;
 
 namespace engine::core {
 
+class StatsDisplay;
+
 class Engine : public EngineContext {
 public:
     static constexpr const char* VERSION = "1.6";
@@ -113,6 +115,14 @@ public:
     // The red box on the native overlay (white 12 px text, 75 % of the stage width, centred,
     // at (stage height - box height) / 4.5 from the top); time stops, rendering goes on.
     void showFatalError(const std::string& message);
+    // The statistics display on top of the stage, made when first shown, scaled by `scale` and
+    // placed by the alignments ("left"/"right", "top"/"bottom", anything else centred). Without
+    // a context it is shown once the root exists.
+    void showStatsAt(const std::string& hAlign = "left", const std::string& vAlign = "top", double scale = 1.0);
+    // Whether the display is shown; hiding removes it (not disposed), showing re-adds it on top.
+    bool showStats() const;
+    void setShowStats(bool value);
+    StatsDisplay* statsDisplay() const noexcept { return mStatsDisplay.get(); }
 
     // --- frame steps ---
     void nextFrame();
@@ -237,6 +247,9 @@ private:
     host::geom::Rectangle mPreviousViewPort;
     host::geom::Rectangle mClippedViewPort;
     lang::Ref<host::display::Stage> mNativeStage;
+    lang::Ref<StatsDisplay> mStatsDisplay;
+    // The pending showStatsAt that waits for the root.
+    lang::Function mShowStatsOnRoot;
     lang::Ref<host::display::Sprite> mNativeOverlay;
     double mNativeStageContentScaleFactor = 1.0;
 

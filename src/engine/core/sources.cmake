@@ -2,4 +2,4 @@ target_sources(km2_engine PRIVATE
   ${KM2_PKG_DIR}/GameHooks.cpp
 )
 target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/EngineContext.cpp ${KM2_PKG_DIR}/RenderSupport.cpp)
-target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/Engine.cpp)
+target_sources(km2_engine PRIVATE ${KM2_PKG_DIR}/Engine.cpp ${KM2_PKG_DIR}/StatsDisplay.cpp)

@@ -17,48 +17,9 @@ std::vector<std::string> TextureAtlas::sNames;
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The language's parseFloat: the longest decimal number (or "Infinity") at the start of the
-// text after white space; NaN when the text does not begin with one.
-double parseFloat(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
-    const std::size_t start = i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (text.substr(i, 8) == "Infinity") {
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    }
-    const std::size_t digitsStart = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
-    bool anyDigit = i > digitsStart;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fraction = ++i;
-        while (i < text.size() && isDigit(text[i])) ++i;
-        anyDigit = anyDigit || i > fraction;
-    }
-    if (!anyDigit) return std::numeric_limits<double>::quiet_NaN();
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t exponent = j;
-        while (j < text.size() && isDigit(text[j])) ++j;
-        if (j > exponent) i = j;
-    }
-    // Only a plain decimal number reaches strtod (no hexadecimal, "inf" or "nan" forms);
-    // beyond the double range it gives an infinity or zero, as the language does.
-    const std::string number(text.substr(start, i - start));
-    return std::strtod(number.c_str(), nullptr);
-}
-
 double numberAttribute(const pugi::xml_node& node, const char* name) {
     const pugi::xml_attribute attribute = node.attribute(name);
-    return attribute ? parseFloat(attribute.value()) : std::numeric_limits<double>::quiet_NaN();
+    return attribute ? lang::parseFloat(attribute.value()) : std::numeric_limits<double>::quiet_NaN();
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

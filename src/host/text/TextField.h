@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/display/DisplayObject.h"
+#include "host/filters/BitmapFilter.h"
 #include "host/text/TextFormat.h"
 
 namespace host::text {
@@ -102,6 +103,11 @@ public:
     std::uint32_t borderColor() const noexcept { return borderColor_; }
     void setBorderColor(std::uint32_t rgb) noexcept { borderColor_ = rgb & 0xFFFFFFu; }
 
+    // The filters (a copy of the list; the filters themselves are shared). The host renderer
+    // keeps them for callers that make room for them but draws no filter effect.
+    const std::vector<lang::Ref<filters::BitmapFilter>>& filters() const noexcept { return filters_; }
+    void setFilters(std::vector<lang::Ref<filters::BitmapFilter>> value) { filters_ = std::move(value); }
+
     double textWidth() const noexcept { return textWidth_; }
     double textHeight() const noexcept { return textHeight_; }
     std::int32_t numLines() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
@@ -130,6 +136,7 @@ private:
     std::uint32_t backgroundColor_ = 0xFFFFFF;
     bool border_ = false;
     std::uint32_t borderColor_ = 0x000000;
+    std::vector<lang::Ref<filters::BitmapFilter>> filters_;
 
     Style style_;
     std::vector<PlacedGlyph> glyphs_;
