@@ -420,8 +420,9 @@ bool Engine::showStats() const { return mStatsDisplay && mStatsDisplay->parent()
 void Engine::setShowStats(bool value) {
     if (value == showStats()) return;
     if (!value) {
-        mStatsDisplay->removeFromParent(false);
+        // Told while still on the stage: the event means nothing to a node off the stage.
         mStatsDisplay->dispatchEventWith(events::Event::REMOVED_FROM_STAGE);
+        mStatsDisplay->removeFromParent(false);
     } else if (mStatsDisplay) {
         mStage->addChild(mStatsDisplay);
         mStatsDisplay->dispatchEventWith(events::Event::ADDED_TO_STAGE);

@@ -1,7 +1,8 @@
 // Real pixels through the whole engine path (OpenGL through EGL surfaceless; skipped where there
 // is none): the engine renders its stage, presents, and the presented frame is compared with the
 // reference images in tests/golden. Scenes: images with blend modes, a sprite clipped by its
-// clip rectangle, a flattened sprite, and regions of an atlas drawn through sub-textures.
+// clip rectangle, a flattened sprite, regions of an atlas drawn through sub-textures, and text
+// fields in the built-in and another bitmap font with the statistics display.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/events/TouchProcessor.h"
+#include "engine/core/StatsDisplay.h"
+#include "engine/text/BitmapFont.h"
+#include "engine/text/TextField.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
@@ -69,6 +73,8 @@ protected:
         Image::resetPool();
         engine::textures::SubTexture::resetPool();
         engine::core::RenderSupport::setQuadBatchFactory(nullptr);
+        engine::text::BitmapFont::resetPools();
+        engine::text::TextField::resetStatics();
         engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
         host::Runtime::setCurrent(nullptr);
         runtime.reset();
@@ -185,6 +191,61 @@ TEST_F(EngineGolden, SubTexturesOfAnAtlas) {
     const Rectangle regionRect(16, 16, 16, 16);
     root->addChild(image(Texture::fromTexture(atlas, &regionRect, &frameRect), 40, 40, 2.0));
     EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_sub_textures"));
+}
+
+// Three block glyphs, A, B and C, 6 x 8 pixels each in a 24 x 8 picture; B moves 2 pixels
+// closer after A.
+Ref<BitmapData> blockGlyphs() {
+    Ref<BitmapData> bitmap = lang::make<BitmapData>(24, 8, true, 0x00000000);
+    bitmap->fillRect(Rectangle(0, 2, 6, 6), 0xFFFFFFFF);
+    bitmap->fillRect(Rectangle(2, 0, 2, 2), 0xFFFFFFFF);
+    bitmap->fillRect(Rectangle(2, 4, 2, 4), 0x00000000);
+    bitmap->fillRect(Rectangle(8, 0, 6, 8), 0xFFFFFFFF);
+    bitmap->fillRect(Rectangle(10, 2, 2, 1), 0x00000000);
+    bitmap->fillRect(Rectangle(10, 5, 2, 1), 0x00000000);
+    bitmap->fillRect(Rectangle(16, 0, 6, 8), 0xFFFFFFFF);
+    bitmap->fillRect(Rectangle(18, 2, 4, 4), 0x00000000);
+    return bitmap;
+}
+
+const char* kBlockFont = R"(<font><info face="blocks" size="8" smooth="0"/><common lineHeight="9" base="8"/>
+  <chars>
+    <char id="65" x="0" y="0" width="6" height="8" xoffset="0" yoffset="0" xadvance="7"/>
+    <char id="66" x="8" y="0" width="6" height="8" xoffset="0" yoffset="0" xadvance="7"/>
+    <char id="67" x="16" y="0" width="6" height="8" xoffset="0" yoffset="0" xadvance="7"/>
+    <char id="32" x="0" y="0" width="0" height="0" xoffset="0" yoffset="0" xadvance="4"/>
+  </chars>
+  <kernings><kerning first="65" second="66" amount="-2"/></kernings></font>)";
+
+TEST_F(EngineGolden, TextFieldsAndTheStatisticsDisplay) {
+    using engine::text::TextField;
+    // The built-in font at its own size, left and top, inside a border in the text colour.
+    Ref<TextField> mini = lang::make<TextField>(92, 20, "Kelpmoor 2, 60 fps!\n\xC3\x84\xC3\x96\xC3\x9C "
+                                                "\xC3\x9F \xE2\x82\xAC ~{}", "mini", -1, 0xFFFF80);
+    mini->setHAlign("left");
+    mini->setVAlign("top");
+    mini->setBorder(true);
+    mini->setX(2);
+    mini->setY(2);
+    root->addChild(mini);
+
+    // Another bitmap font at twice its size, centred, wrapped at the blank, with kerning.
+    engine::text::BitmapFont* blocks = nullptr;
+    {
+        Ref<engine::text::BitmapFont> font =
+            lang::make<engine::text::BitmapFont>(Texture::fromBitmapData(blockGlyphs(), false), std::string(kBlockFont));
+        TextField::registerBitmapFont(font);
+        blocks = font.get();
+    }
+    ASSERT_EQ(TextField::getBitmapFont("Blocks"), blocks);
+    Ref<TextField> big = lang::make<TextField>(92, 40, "ABCAB CAB", "blocks", -2, 0x80FFFF);
+    big->setX(2);
+    big->setY(24);
+    root->addChild(big);
+
+    engine->showStatsAt("right", "bottom");
+    EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_text"));
+    TextField::unregisterBitmapFont("blocks");
 }
 
 }  // namespace
