@@ -18,7 +18,6 @@
 #include "engine/utils/VAlign.h"
 #include "engine/utils/deg2rad.h"
 #include "host/display/BitmapData.h"
-#include "host/overlay/OverlayRenderer.h"
 #include "host/text/TextField.h"
 #include "host/text/TextFormat.h"
 #include "lang/Error.h"
@@ -377,7 +376,7 @@ Ref<host::display::BitmapData> TextField::renderText(double scale, Rectangle& re
         lang::make<host::display::BitmapData>(lang::toInt32(width), lang::toInt32(height), true, 0x00000000u);
     // The paragraph alignment places the text horizontally; only the vertical shift is applied.
     const host::geom::Matrix drawMatrix(1, 0, 0, 1, filterShift.x, filterShift.y + lang::toInt32(shiftY) - 2);
-    host::overlay::OverlayRenderer::drawToBitmapData(field, *bitmap, &drawMatrix);
+    bitmap->draw(field, &drawMatrix);
     // The shared field keeps no text.
     field.setText("");
 
