@@ -73,6 +73,7 @@ void Global::reset() {
     sCurTouchCursorX = std::numeric_limits<double>::quiet_NaN();
     sCurTouchCursorY = std::numeric_limits<double>::quiet_NaN();
     sCurTouchCursorType = nullptr;
+    main = nullptr;
 }
 
 }  // namespace core

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/display/DisplayObject.h"
+#include "lang/Object.h"
 #include "lang/String.h"
 
 namespace engine::display {
@@ -29,6 +31,10 @@ public:
     static void installHooks();
     // Back to the start state (tests).
     static void reset();
+
+    // The application's document object on the native display list; its "enterFrame" drives the
+    // level loader between slices.
+    static inline lang::Ref<host::display::DisplayObject> main;
 
     // Name of the native cursor last set; null at start.
     static inline lang::String sCursor;

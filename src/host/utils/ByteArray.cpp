@@ -46,8 +46,15 @@ std::size_t utf8SequenceLength(const std::uint8_t* p, std::size_t n) {
     return 0;
 }
 
-// Text from raw bytes: a leading byte order mark is skipped, the text ends at the first zero
-// byte, and bytes that do not form UTF-8 become the Latin-1 characters of the same value.
+int windowBitsFor(std::string_view algorithm) {
+    if (algorithm == CompressionAlgorithm::zlib) return 15;
+    if (algorithm == CompressionAlgorithm::deflate) return -15;
+    throw lang::ArgumentError("Error #2008: Parameter algorithm must be one of the accepted values.",
+                              kBadParameterId);
+}
+
+}  // namespace
+
 std::string decodeText(const std::uint8_t* p, std::size_t n) {
     if (n == 0) return std::string();  // an empty array may have no storage at all
     if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
@@ -79,15 +86,6 @@ std::string decodeText(const std::uint8_t* p, std::size_t n) {
     }
     return out;
 }
-
-int windowBitsFor(std::string_view algorithm) {
-    if (algorithm == CompressionAlgorithm::zlib) return 15;
-    if (algorithm == CompressionAlgorithm::deflate) return -15;
-    throw lang::ArgumentError("Error #2008: Parameter algorithm must be one of the accepted values.",
-                              kBadParameterId);
-}
-
-}  // namespace
 
 ByteArray::ByteArray(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
     if (bytes_.size() > kMaxLength) throw lang::MemoryError(kOutOfMemory, kOutOfMemoryId);
@@ -233,7 +231,7 @@ void ByteArray::compress(std::string_view algorithm) {
     position_ = static_cast<std::uint32_t>(bytes_.size());
 }
 
-void ByteArray::uncompress(std::string_view algorithm) {
+void ByteArray::uncompress(std::string_view algorithm, std::uint32_t maxLength) {
     const int windowBits = windowBitsFor(algorithm);
     if (bytes_.empty()) {
         position_ = 0;
@@ -243,14 +241,25 @@ void ByteArray::uncompress(std::string_view algorithm) {
     if (inflateInit2(&zs, windowBits) != Z_OK) throw lang::MemoryError(kOutOfMemory, kOutOfMemoryId);
     std::vector<std::uint8_t> out;
     try {
-        out.resize(std::min<std::size_t>(kMaxLength, std::max<std::size_t>(bytes_.size() * 4, 1024)));
+        // Data from files reaches this: the output stops at maxLength instead of growing as far
+        // as a hostile stream asks.
+        const std::size_t cap = maxLength;
+        out.resize(std::min<std::size_t>(cap, std::max<std::size_t>(bytes_.size() * 4, 1024)));
         zs.next_in = bytes_.data();
         zs.avail_in = static_cast<uInt>(bytes_.size());
         int rc = Z_OK;
         for (;;) {
             if (zs.total_out == out.size()) {
-                if (out.size() >= kMaxLength) throw lang::MemoryError(kOutOfMemory, kOutOfMemoryId);
-                out.resize(std::min<std::size_t>(kMaxLength, out.size() * 2));
+                if (out.size() >= cap) {
+                    // Full at the cap: only a stream that ends without a further byte fits.
+                    std::uint8_t probe;
+                    zs.next_out = &probe;
+                    zs.avail_out = 1;
+                    rc = ::inflate(&zs, Z_NO_FLUSH);
+                    if (rc == Z_STREAM_END && zs.avail_out == 1) break;
+                    throw lang::IOError(kDecompression, kDecompressionId);
+                }
+                out.resize(std::min<std::size_t>(cap, out.size() * 2));
             }
             zs.next_out = out.data() + zs.total_out;
             zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);

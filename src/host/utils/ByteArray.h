@@ -26,6 +26,11 @@
 
 namespace host::utils {
 
+// Text from raw bytes as the runtime reads it: a leading byte order mark is skipped, the text ends
+// at the first zero byte, and bytes that do not form UTF-8 become the Latin-1 characters of the
+// same value, so the result is always valid UTF-8.
+std::string decodeText(const std::uint8_t* p, std::size_t n);
+
 class ByteArray : public lang::Object {
 public:
     ByteArray() = default;
@@ -109,10 +114,14 @@ public:
     // Compresses the whole array ("zlib" or "deflate"; other names are an ArgumentError, id 2008);
     // the position moves to the end. An empty array stays empty.
     void compress(std::string_view algorithm = CompressionAlgorithm::zlib);
+    // Largest output uncompress produces unless told otherwise.
+    static constexpr std::uint32_t kDefaultUncompressLimit = 256u << 20;
     // Replaces the whole array by its decompressed content; the position moves to 0. Data that is
-    // not a complete stream of that format throws lang::IOError ("Error #2058: There was an error
-    // decompressing the data.", id 2058) and leaves the array unchanged. An empty array stays empty.
-    void uncompress(std::string_view algorithm = CompressionAlgorithm::zlib);
+    // not a complete stream of that format, or whose output would exceed `maxLength` bytes,
+    // throws lang::IOError ("Error #2058: There was an error decompressing the data.", id 2058)
+    // and leaves the array unchanged. An empty array stays empty.
+    void uncompress(std::string_view algorithm = CompressionAlgorithm::zlib,
+                    std::uint32_t maxLength = kDefaultUncompressLimit);
     void deflate() { compress(CompressionAlgorithm::deflate); }
     void inflate() { uncompress(CompressionAlgorithm::deflate); }
 

@@ -332,6 +332,25 @@ TEST(ByteArray, DamagedStreamsThrowAndLeaveTheArrayUnchanged) {
     }
 }
 
+TEST(ByteArray, UncompressStopsAtItsOutputCap) {
+    // A small stream that inflates to 4 MiB: past the cap it is an error and nothing changes.
+    ByteArray b;
+    b.setLength(4u << 20);
+    b.compress();
+    const std::vector<std::uint8_t> packed = b.bytes();
+    ASSERT_LT(packed.size(), 64u * 1024);
+    try {
+        b.uncompress("zlib", 1u << 20);
+        FAIL() << "no error";
+    } catch (const lang::IOError& e) {
+        EXPECT_EQ(e.errorID(), 2058);
+    }
+    EXPECT_EQ(b.bytes(), packed);
+    b.uncompress("zlib", 4u << 20);  // exactly the cap fits
+    EXPECT_EQ(b.length(), 4u << 20);
+    EXPECT_GE(ByteArray::kDefaultUncompressLimit, 64u << 20);
+}
+
 TEST(ByteArray, UnknownCompressionAlgorithmIsAnArgumentError) {
     ByteArray b(Bytes{1, 2, 3});
     EXPECT_THROW(b.compress("lzma"), lang::ArgumentError);

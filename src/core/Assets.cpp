@@ -1,0 +1,774 @@
+#include "core/Assets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "core/Global.h"
+#include "engine/core/Engine.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Sprite.h"
+#include "engine/display/Stage.h"
+#include "engine/errors/MissingContextError.h"
+#include "engine/textures/SubTexture.h"
+#include "engine/textures/Texture.h"
+#include "engine/utils/memory/Memory.h"
+#include "host/Runtime.h"
+#include "host/display/DisplayObject.h"
+#include "host/display3D/Context3D.h"
+#include "host/events/Event.h"
+#include "host/filesystem/File.h"
+#include "host/filesystem/FileMode.h"
+#include "host/trace.h"
+#include "host/utils/Endian.h"
+#include "host/utils/timers.h"
+#include "lang/Error.h"
+#include "lang/Number.h"
+#include "log.h"
+
+namespace core {
+
+using engine::display::DisplayObject;
+using engine::utils::memory::Memory;
+using engine::utils::memory::MemoryBlock;
+using lang::Ref;
+
+namespace {
+
+constexpr const char* kInvalidFile = "Invalid LVL file!";
+
+[[noreturn]] void outOfRange(std::uint32_t index, std::size_t size) {
+    throw lang::RangeError("Error #1125: The index " + std::to_string(index) + " is out of range " +
+                               std::to_string(size) + ".",
+                           1125);
+}
+
+template <class V>
+auto& at(V& table, std::uint32_t index) {
+    if (index >= table.size()) outOfRange(index, table.size());
+    return table[index];
+}
+
+}  // namespace
+
+Assets::Assets() {
+    preloadFileListener_ = lang::Function::bind(this, &Assets::preloadFile);
+    processListener_ = lang::Function::bind(this, &Assets::onProcessCommands);
+}
+
+Assets::~Assets() = default;
+
+Assets& Assets::instance() {
+    if (!_instance) {
+        if (mSubTextures.empty()) resetForTests();
+        _instance = lang::make<Assets>();
+    }
+    return *_instance;
+}
+
+void Assets::resetForTests() {
+    if (_instance) {
+        Assets& a = *_instance;
+        if (a.bPreloadWaiting) a.stopListening(a.preloadFileListener_);
+        if (a.bProcessingCommands) a.stopListening(a.processListener_);
+        if (a.tmProcess) host::utils::clearTimeout(a.tmProcess);
+        if (a.tmCreateContext) host::utils::clearTimeout(a.tmCreateContext);
+        if (a.tmRestore) host::utils::clearTimeout(a.tmRestore);
+        if (a.fs) a.fs->close();
+    }
+    _instance = nullptr;
+    sAssetsPacksToPreload.clear();
+    currentFile = nullptr;
+    sAchSounds = true;
+    sLoaderHooks = {};
+    sSoundCodec = nullptr;
+    sDisplayFactories = {};
+
+    mLevels.clear();
+    mBaseTextures.clear();
+    mSubTextures.assign(kNumImages, nullptr);
+    mTextureAnims.clear();
+    mFlashMovies.clear();
+    mImageNameIDs.clear();
+    mSoundNameIDs.clear();
+    mSoundSources.clear();
+    mSoundSourceLevel.clear();
+    mPoolTimelineShapes.assign(kNumShapes, {});
+    mPoolTimelineObjects.assign(kNumTimelineObjects, {});
+    mPoolImages.assign(kNumImages, {});
+    mSounds.assign(kNumSounds, nullptr);
+    mPoolStrings.assign(kNumStrings, nullptr);
+    mSoundLoopByteArrays.clear();
+    mDataBlocks.clear();
+    mNamesByIDs.clear();
+    mIDsByNames.clear();
+    mSoundGroups.clear();
+    mSoundGroupVolumes.clear();
+    spriteDefinitions.assign(kNumTimelineObjects, nullptr);
+    shapeDefinitions.assign(kNumShapes, nullptr);
+    shape2Definitions.assign(kNumShapes, nullptr);
+    mHvezdy = nullptr;
+}
+
+// ============================================================================================
+// Queue and packs
+// ============================================================================================
+
+void Assets::addAssetFileToPreload(const std::string& name) {
+    if (auto it = mLevels.find(name); it != mLevels.end() && it->second) return;
+    host::trace("CONFIG::osdir =rgba/ desktop:false");
+    addAssetFileToPreloadQue("rgba/" + name + "_A");
+    addAssetFileToPreloadQue("rgba/" + name + "_B");
+    addAssetFileToPreloadQue(name + "_A");
+    addAssetFileToPreloadQue(name + "_B");
+}
+
+void Assets::addAssetFileToPreloadQue(const std::string& name, bool head) {
+    auto& q = sAssetsPacksToPreload;
+    if (std::find(q.begin(), q.end(), name) != q.end()) {
+        host::trace("file already in QUE");
+        return;
+    }
+    if (head)
+        q.push_front(name);
+    else
+        q.push_back(name);
+}
+
+void Assets::preloadFiles(std::function<void()> onPreloaded) {
+    if (onPreloaded) fOnPreloaded = std::move(onPreloaded);
+    std::string list;
+    for (const std::string& name : sAssetsPacksToPreload) {
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    log("Preload assets: " + list);
+    started = host::utils::getTimer();
+    nextPreloadFile();
+}
+
+bool Assets::isNotPreloading() const {
+    return loadersCounter == 0 && mNumATFUploads == 0 && !bProcessingCommands && sAssetsPacksToPreload.empty();
+}
+
+bool Assets::isFileLoaded(const std::string& name) const {
+    auto it = mLevels.find(name);
+    return it != mLevels.end() && it->second;
+}
+
+void Assets::listenForFrames(lang::Function listener) {
+    if (!Global::main) throw lang::IllegalOperationError("The document object (Global.main) is not set");
+    Global::main->addEventListener(host::events::Event::ENTER_FRAME, listener);
+}
+
+void Assets::stopListening(lang::Function listener) {
+    if (Global::main) Global::main->removeEventListener(host::events::Event::ENTER_FRAME, listener);
+}
+
+void Assets::nextPreloadFile() {
+    if (bPreloadWaiting) return;
+    listenForFrames(preloadFileListener_);
+    bPreloadWaiting = true;
+}
+
+void Assets::preloadFile() {
+    if (bPreloadWaiting) {
+        bPreloadWaiting = false;
+        stopListening(preloadFileListener_);
+    }
+    // A pack that is still open (paused for an upload) finishes first; its end schedules the next.
+    if (fs) return;
+    if (!inBuffer) inBuffer = lang::make<host::utils::ByteArray>();
+
+    if (sAssetsPacksToPreload.empty()) {
+        currentFile = nullptr;
+        if (isNotPreloading()) onPreloadFinished();
+        // Otherwise the last decoding or upload to finish calls nextPreloadFile again.
+        return;
+    }
+
+    currentFile = sAssetsPacksToPreload.front();
+    sAssetsPacksToPreload.pop_front();
+    try {
+        // Pack names come from the game, but a name must still not lead outside Data/.
+        const Ref<host::filesystem::File> data = host::filesystem::File::applicationDirectory()->resolvePath("Data");
+        const std::string& name = currentFile.value();
+        const Ref<host::filesystem::File> file = data->resolvePath(name + ".lvl");
+        if (name.empty() || name.find('\0') != std::string::npos || !file->isInside(*data) ||
+            file->path() == data->path()) {
+            log("[ASSETS] Invalid pack name: " + name);
+            throw lang::ArgumentError("Invalid pack name: " + name);
+        }
+        auto stream = lang::make<host::filesystem::FileStream>();
+        stream->open(*file, host::filesystem::FileMode::READ);
+        stream->setEndian(host::utils::Endian::littleEndian);
+        fs = std::move(stream);
+        fsProgessBytes = file->size();
+        fsProgessOffset = 0;
+        bValidateStream = true;
+    } catch (const lang::Error& e) {
+        log("[ASSETS] Cannot open pack " + currentFile.value());
+        report(e.message() + " " + e.getStackTrace());
+        throw;
+    }
+    onProcessCommands();
+}
+
+bool Assets::contextLost() const {
+    engine::core::Engine* engine = engine::core::Engine::current();
+    if (!engine || !engine->context()) return false;
+    const std::string& info = engine->context()->driverInfo();
+    return info.empty() || info == "Disposed";
+}
+
+void Assets::onContextCreated() {
+    // The restore of textures after a lost context plugs in here.
+    tmCreateContext = 0;
+}
+
+void Assets::onProcessCommands() {
+    try {
+        processSlice();
+    } catch (const lang::Error& e) {
+        failPack();
+        report(e.message() + " " + e.getStackTrace());
+        throw;
+    } catch (const std::exception& e) {
+        failPack();
+        report(e.what());
+        throw;
+    }
+}
+
+void Assets::report(const std::string& text) {
+    if (engine::core::Engine* engine = engine::core::Engine::current())
+        engine->showFatalError(text);
+    else
+        log("[ASSETS]" + text);
+}
+
+void Assets::failPack() {
+    if (fs) fs->close();
+    fs = nullptr;
+    if (bProcessingCommands) {
+        bProcessingCommands = false;
+        stopListening(processListener_);
+    }
+    if (tmProcess) host::utils::clearTimeout(tmProcess);
+    tmProcess = 0;
+}
+
+void Assets::setProgress(double fraction) const {
+    if (sLoaderHooks.setCoverLogoProgress) sLoaderHooks.setCoverLogoProgress(fraction);
+}
+
+void Assets::processSlice() {
+    if (tmProcess) host::utils::clearTimeout(tmProcess);
+    tmProcess = 0;
+
+    if (mReloadingTexturesCanceled) {
+        if (!tmCreateContext)
+            tmCreateContext = host::Runtime::current()->schedule([this] { onContextCreated(); }, 10);
+        return;
+    }
+    if (contextLost()) {
+        mReloadingTextures = false;
+        mReloadingTexturesCanceled = false;
+        if (!tmCreateContext)
+            tmCreateContext = host::Runtime::current()->schedule([this] { onContextCreated(); }, 10);
+    }
+
+    // Resumed with no pack open (an upload finished after its pack ended): go on with the queue.
+    if (!fs) {
+        if (!sAssetsPacksToPreload.empty()) {
+            nextPreloadFile();
+        } else {
+            currentFile = nullptr;
+            if (isNotPreloading()) onPreloadFinished();
+        }
+        return;
+    }
+
+    if (bValidateStream) {
+        const std::int32_t a = fs->readByte(), b = fs->readByte(), c = fs->readByte();
+        if (a != 0x4C || b != 0x56 || c != 0x4C) throw lang::Error(kInvalidFile, 0);
+        bValidateStream = false;
+    }
+
+    setProgress((static_cast<double>(fs->position()) - fsProgessOffset) / fsProgessBytes);
+    const std::int32_t sliceStart = host::utils::getTimer();
+
+    for (;;) {
+        const std::uint32_t code = fs->readUnsignedByte();
+        if (code == 0) {
+            endOfFile();
+            return;
+        }
+        if (!runCommand(code)) return;
+        if (host::utils::getTimer() - sliceStart > kSliceMs) break;
+    }
+
+    if (!bProcessingCommands) {
+        listenForFrames(processListener_);
+        bProcessingCommands = true;
+    }
+    setProgress((static_cast<double>(fs->position()) - fsProgessOffset) / fsProgessBytes);
+}
+
+void Assets::endOfFile() {
+    setProgress(1.0);
+    fs->close();
+    fs = nullptr;
+    if (bProcessingCommands) {
+        bProcessingCommands = false;
+        stopListening(processListener_);
+    }
+    if (loadersCounter == 0) nextPreloadFile();
+    // Otherwise the last platform decoding to finish does it.
+}
+
+void Assets::onPreloadFinished() {
+    // Only when nothing is open, pending or in flight.
+    if (fs || bProcessingCommands || tmProcess || !isNotPreloading()) return;
+    log("ALL PRELOADED (preloadFile) " + lang::str(host::utils::getTimer() - started) + "ms");
+    if (bPreloadWaiting) {
+        bPreloadWaiting = false;
+        stopListening(preloadFileListener_);
+    }
+    inBuffer = nullptr;
+    if (Memory::length() > 0) Memory::info();
+
+    if (mReloadingTexturesCanceled || contextLost()) return;  // the restore takes over
+    if (!fOnPreloaded) return;
+    if (mReloadingTextures) {
+        mReloadingTextures = false;
+    } else {
+        fOnPreloaded();
+    }
+    if (sLoaderHooks.onEngineReady) sLoaderHooks.onEngineReady();
+}
+
+// ============================================================================================
+// Commands
+// ============================================================================================
+
+void Assets::invalid(const std::string& field, const std::string& value) const {
+    log("[ASSETS] Invalid LVL file: " + field + " " + value + " in " + currentFile.str() + " at " +
+        std::to_string(fs ? fs->position() : 0));
+    throw lang::Error(kInvalidFile, 0);
+}
+
+void Assets::requireLevel(std::uint32_t code) const {
+    if (activeLevel.isNull()) invalid("command before any level", std::to_string(code));
+}
+
+std::uint32_t Assets::readLength(const char* field) {
+    const std::uint32_t n = fs->readUnsignedInt();
+    if (n > fs->bytesAvailable()) invalid(field, std::to_string(n));
+    return n;
+}
+
+std::uint32_t Assets::checkCount(const char* field, std::int64_t count, std::uint32_t minEntryBytes) {
+    if (count < 0 || static_cast<std::uint64_t>(count) * minEntryBytes > fs->bytesAvailable())
+        invalid(field, std::to_string(count));
+    return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t Assets::checkId(const char* field, std::int64_t id, std::size_t tableSize) const {
+    if (id < 0 || static_cast<std::uint64_t>(id) >= tableSize) invalid(field, std::to_string(id));
+    return static_cast<std::uint32_t>(id);
+}
+
+Ref<MemoryBlock> Assets::readIntoHeap(std::uint32_t n, bool tail) {
+    Ref<MemoryBlock> block = tail ? Memory::allocateTail(n) : Memory::allocate(n);
+    try {
+        fs->readInto(Memory::range(block->mHead, n).data(), n);
+    } catch (...) {
+        Memory::free(block);
+        throw;
+    }
+    return block;
+}
+
+bool Assets::runCommand(std::uint32_t code) {
+    switch (code) {
+        case cmdUseLevel: processCmdUseLevel(); return true;
+        case cmdTextureData: processCmdTextureData(); return true;
+        case cmdLoadSWF: processCmdLoadSWF(); return true;
+        case cmdTimelineData:
+        case cmdTimelineData2: processCmdTimelineData(); return true;
+        case cmdDefineSound: processCmdDefineSound(); return true;
+        case cmdDefineSoundLoop: processCmdDefineSoundLoop(); return true;
+        case cmdDefineSoundRAW: processCmdDefineSoundRaw(); return true;
+        case cmdWalkData:
+        case cmdPathData: return true;
+        case cmdImageNames: processCmdImageNames(); return true;
+        case cmdStringPool: processCmdStringPool(); return true;
+        case cmdShapeBuffers: processCmdShapeBuffers(); return true;
+        case cmdPackedAssets: processCmdPackedAssets(); return true;
+        case cmdUseTexture: processCmdUseTexture(); return true;
+        default:
+            // The pack cannot be read on from an unknown code: fail it rather than stall the load.
+            log("Invalid command " + std::to_string(code));
+            throw lang::Error(kInvalidFile, 0);
+    }
+}
+
+void Assets::processCmdUseLevel() {
+    const std::string level = fs->readUTF();
+    activeLevel = level;
+    Ref<AssetsPerLevel>& record = mLevels[level];
+    if (!record) record = lang::make<AssetsPerLevel>(activeLevel);
+    activeLevelData = record;
+}
+
+// Texture and movie payloads are decoded by the texture-pack code; this reader checks their
+// framing and passes over them, so packs that carry them load.
+void Assets::processCmdTextureData() {
+    requireLevel(cmdTextureData);
+    fs->readUTF();
+    fs->readUnsignedByte();
+    fs->skip(readLength("texture length"));
+}
+
+void Assets::processCmdLoadSWF() {
+    requireLevel(cmdLoadSWF);
+    fs->readUTF();
+    fs->skip(readLength("movie length"));
+}
+
+void Assets::processCmdPackedAssets() {
+    requireLevel(cmdPackedAssets);
+    fs->readUTF();
+    fs->skip(readLength("atlas definitions length"));
+}
+
+void Assets::processCmdUseTexture() {
+    requireLevel(cmdUseTexture);
+    activeTextureName = fs->readUTF();
+}
+
+void Assets::processCmdTimelineData() {
+    requireLevel(cmdTimelineData);
+    fs->readUnsignedInt();
+    for (;;) {
+        const std::uint32_t sub = fs->readUnsignedByte();
+        if (sub == 0) break;
+        if (sub == cmdTimelineObject) {
+            const std::uint32_t id = checkId("timeline definition id", fs->readUnsignedShort(), kNumTimelineObjects);
+            const std::uint32_t n = readLength("timeline definition length");
+            // A definition starts with its 16-bit frame count.
+            if (n < 2) invalid("timeline definition length", std::to_string(n));
+            Ref<MemoryBlock> block = readIntoHeap(n, false);
+            block->level = activeLevel;
+            mDataBlocks.push_back(block);
+            spriteDefinitions[id] = lang::make<display::TimelineMemoryBlock>(block->mHead, n);
+        } else if (sub == cmdTimelineShape2) {
+            const std::uint32_t id = checkId("shape id", fs->readUnsignedShort(), kNumShapes);
+            const std::uint32_t buffer = fs->readUnsignedByte();
+            const std::uint32_t first = fs->readUnsignedInt();
+            const std::uint32_t triangles = fs->readUnsignedInt();
+            // The triangle range must fit the 32-bit index space of the shape's buffer.
+            if (std::uint64_t(first) + std::uint64_t(triangles) * 3 > std::numeric_limits<std::uint32_t>::max())
+                invalid("shape triangle range", std::to_string(first) + "+" + std::to_string(triangles));
+            shape2Definitions[id] = lang::make<display::TimelineShape2Definition>(activeLevel, buffer, first, triangles);
+        } else {
+            throw lang::Error("Invalid Timeline command", 0);
+        }
+    }
+    const std::uint32_t names = checkCount("name count", fs->readUnsignedInt(), 4);
+    for (std::uint32_t i = 0; i < names; ++i) {
+        const std::uint32_t id = fs->readUnsignedShort();
+        std::string name = fs->readUTF();
+        mNamesByIDs[id] = name;
+        mIDsByNames[std::move(name)] = id;
+    }
+    if (mSoundGroupVolumes.empty()) mSoundGroupVolumes.resize(1);
+    mSoundGroupVolumes[0] = 1.0;
+    const std::uint32_t groups = checkCount("sound group count", fs->readUnsignedInt(), 3);
+    for (std::uint32_t i = 0; i < groups; ++i) {
+        const std::uint32_t group = fs->readUnsignedByte();
+        std::string name = fs->readUTF();
+        mSoundGroups[std::move(name)] = group;
+        // A group number past the end grows the list; groups in between get the neutral volume.
+        if (group >= mSoundGroupVolumes.size()) mSoundGroupVolumes.resize(group + 1, 1.0);
+        mSoundGroupVolumes[group] = 1.0;
+    }
+}
+
+void Assets::processCmdDefineSound() {
+    requireLevel(cmdDefineSound);
+    const std::string name = fs->readUTF();
+    const std::uint32_t id = checkId("sound id", fs->readShort(), kNumSounds);
+    const std::uint32_t n = readLength("sound length");
+    mSoundNameIDs[activeLevel.value() + "/" + name] = id;
+    Ref<lang::Object> sound = sSoundCodec ? sSoundCodec->createSound() : nullptr;
+    Ref<MemoryBlock> block = readIntoHeap(n, true);
+    if (n > kMaxDecodedSoundBytes) {
+        // Kept compressed until first use.
+        block->level = activeLevel;
+        mSoundSources[id] = block;
+        mSoundSourceLevel[id] = activeLevel;
+    } else {
+        try {
+            if (sound) sSoundCodec->loadCompressed(*sound, Memory::range(block->mHead, n));
+        } catch (...) {
+            Memory::free(block);
+            throw;
+        }
+        Memory::free(block);
+    }
+    mSounds[id] = sound;
+}
+
+std::int64_t Assets::loopSampleCount(double lengthMs) {
+    if (!(lengthMs > 0)) return 0;
+    // A length beyond what 64 bits of samples hold is no real sound; cap it instead of overflowing.
+    const double samples = std::floor(std::min(lengthMs, 1e15) / 1000.0 * 44100.0);
+    const std::int64_t count = static_cast<std::int64_t>(samples) - kLoopLeadSamples - kLoopTailSamples;
+    return std::max<std::int64_t>(count, 0);
+}
+
+void Assets::processCmdDefineSoundLoop() {
+    const std::string name = fs->readUTF();
+    fs->readUnsignedInt();
+    const std::uint32_t n = readLength("sound loop length");
+    inBuffer->clear();
+    fs->readBytes(*inBuffer, 0, n);
+    if (sSoundCodec) {
+        Ref<lang::Object> sound = sSoundCodec->createSound();
+        sSoundCodec->loadCompressed(*sound, std::span<const std::uint8_t>(inBuffer->data(), inBuffer->size()));
+        auto samples = lang::make<host::utils::ByteArray>();
+        const std::int64_t count = loopSampleCount(sSoundCodec->length(*sound));
+        if (count > 0) sSoundCodec->extract(*sound, *samples, count, kLoopLeadSamples);
+        mSoundLoopByteArrays[name] = samples;
+    }
+    inBuffer->clear();
+}
+
+void Assets::processCmdDefineSoundRaw() {
+    requireLevel(cmdDefineSoundRAW);
+    const std::string name = fs->readUTF();
+    const std::uint32_t n = readLength("raw sound length");
+    if (!sAchSounds && activeLevel == "Univerzal" && n > kMaxUniversalRawSoundBytes) {
+        fs->skip(n);
+        return;
+    }
+    Ref<MemoryBlock> block = readIntoHeap(n, false);
+    block->level = activeLevel;
+    mDataBlocks.push_back(block);
+    mSoundLoopByteArrays[activeLevel.value() + "/" + name] = lang::make<display::TimelineMemoryBlock>(block->mHead, n);
+}
+
+void Assets::processCmdImageNames() {
+    // An entry is at least a 2-byte string length and a 2-byte id.
+    const std::uint32_t count = checkCount("image name count", fs->readShort(), 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name = fs->readUTF();
+        const std::uint32_t id = checkId("image id", fs->readShort(), kNumImages);
+        log("NAMED IMAGE: " + std::to_string(id) + " " + name);
+        mImageNameIDs[std::move(name)] = id;
+    }
+}
+
+void Assets::processCmdStringPool() {
+    const std::uint32_t count = checkCount("string count", fs->readShort(), 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t index = checkId("string index", fs->readShort(), kNumStrings);
+        mPoolStrings[index] = fs->readUTF();
+    }
+}
+
+void Assets::processCmdShapeBuffers() {
+    requireLevel(cmdShapeBuffers);
+    const std::uint32_t n = fs->readUnsignedByte();
+    if (n == 0) return;
+    engine::core::Engine* engine = engine::core::Engine::current();
+    host::display3D::Context3D* context = engine ? engine->context().get() : nullptr;
+    if (!context) throw engine::errors::MissingContextError();
+    activeLevelData->vertexBuffers.resize(n);
+    activeLevelData->indexBuffers.resize(n);
+    std::vector<float> vertices;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t v = fs->readUnsignedInt();
+        if (std::uint64_t(v) * 24 > fs->bytesAvailable() || v > std::uint32_t(std::numeric_limits<int>::max()))
+            invalid("shape vertex count", std::to_string(v));
+        vertices.resize(std::size_t(v) * 6);
+        fs->readInto(vertices.data(), std::size_t(v) * 24);  // little-endian floats, as the host is
+        auto buffer = context->createVertexBuffer(static_cast<int>(v), 6, "staticDraw");
+        activeLevelData->vertexBuffers[k] = buffer;
+        buffer->uploadFromFloats(vertices, 0, static_cast<int>(v));
+    }
+    std::vector<std::uint16_t> raw;
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t i = fs->readUnsignedInt();
+        if (std::uint64_t(i) * 2 > fs->bytesAvailable() || i > std::uint32_t(std::numeric_limits<int>::max()))
+            invalid("shape index count", std::to_string(i));
+        raw.resize(i);
+        fs->readInto(raw.data(), std::size_t(i) * 2);
+        indices.assign(raw.begin(), raw.end());
+        auto buffer = context->createIndexBuffer(static_cast<int>(i), "staticDraw");
+        activeLevelData->indexBuffers[k] = buffer;
+        buffer->uploadFromVector(indices, 0, static_cast<int>(i));
+    }
+}
+
+// ============================================================================================
+// Getters
+// ============================================================================================
+
+Ref<DisplayObject> Assets::getTimelineObjectByID(std::uint32_t id, bool touchable) {
+    auto& pool = at(mPoolTimelineObjects, id);
+    Ref<DisplayObject> result;
+    for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+        if (!(*it)->parent()) {
+            result = *it;
+            if (sDisplayFactories.init) sDisplayFactories.init(*result);
+            break;
+        }
+    }
+    if (!result) {
+        auto nameIt = mNamesByIDs.find(id);
+        const lang::String name = nameIt != mNamesByIDs.end() ? lang::String(nameIt->second) : lang::String();
+        const Ref<display::TimelineMemoryBlock>& definition = spriteDefinitions[id];
+        if (!definition) throw lang::Error("Unknown TimelineObject: " + std::to_string(id));
+        const std::int32_t frames = Memory::li16(definition->head());
+        if (frames == 1) {
+            if (!sDisplayFactories.sprite) throw lang::IllegalOperationError("No timeline sprite type is installed");
+            result = sDisplayFactories.sprite(definition);
+        } else {
+            if (!sDisplayFactories.movie) throw lang::IllegalOperationError("No timeline movie type is installed");
+            result = sDisplayFactories.movie(definition, 25);
+        }
+        result->setNumId(static_cast<std::int32_t>(id));
+        result->setName(name);
+        pool.push_back(result);
+    }
+    result->setTouchable(touchable);
+    return result;
+}
+
+Ref<DisplayObject> Assets::getTimelineObject(const std::string& name, bool touchable) {
+    auto it = mIDsByNames.find(name);
+    return getTimelineObjectByID(it != mIDsByNames.end() ? it->second : 0, touchable);
+}
+
+Ref<DisplayObject> Assets::getTimelineImageByID(std::uint32_t id, bool touchable) {
+    auto& pool = at(mPoolImages, id);
+    for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+        if (!(*it)->parent()) {
+            (*it)->setCursor(nullptr);
+            return *it;
+        }
+    }
+    if (const Ref<engine::textures::Texture>& texture = mSubTextures[id]) {
+        Ref<engine::display::Image> image = engine::display::Image::fromPool(texture);
+        if (texture->mipMapping()) image->setSmoothing("bilinear");
+        image->setTouchable(touchable);
+        pool.push_back(image);
+        return image;
+    }
+    return lang::make<engine::display::Quad>(10, 10, 0x00FF00u, true);
+}
+
+Ref<engine::display::Image> Assets::getImage(const std::string& name) {
+    auto it = mImageNameIDs.find(name);
+    return lang::as<engine::display::Image>(getTimelineImageByID(it != mImageNameIDs.end() ? it->second : 0));
+}
+
+Ref<engine::display::Image> Assets::getImageById(std::int32_t id) {
+    return lang::as<engine::display::Image>(getTimelineImageByID(static_cast<std::uint32_t>(id)));
+}
+
+Ref<DisplayObject> Assets::getTimelineShapeByID(std::uint32_t id) {
+    auto& pool = at(mPoolTimelineShapes, id);
+    for (const Ref<DisplayObject>& shape : pool)
+        if (!shape->parent()) return shape;
+    const Ref<display::TimelineShape2Definition>& definition = shape2Definitions[id];
+    if (!definition) throw lang::Error("Unknown shape definition! " + std::to_string(id));
+    if (!sDisplayFactories.shape) throw lang::IllegalOperationError("No vector shape type is installed");
+    auto level = mLevels.find(definition->levelName.value());
+    Ref<DisplayObject> shape = sDisplayFactories.shape(level != mLevels.end() ? level->second.get() : nullptr,
+                                                       definition->bufferNumber, definition->firstIndex,
+                                                       definition->numTriangles);
+    pool.push_back(shape);
+    return shape;
+}
+
+Ref<DisplayObject> Assets::getTimelineShape(const std::string& name) {
+    auto it = mIDsByNames.find(name);
+    return getTimelineShapeByID(it != mIDsByNames.end() ? it->second : 0);
+}
+
+lang::String Assets::getString(std::uint32_t id) { return id < mPoolStrings.size() ? mPoolStrings[id] : nullptr; }
+
+Ref<engine::textures::SubTexture> Assets::getSubTexture(const std::string& name) {
+    auto it = mImageNameIDs.find(name);
+    return lang::as<engine::textures::SubTexture>(at(mSubTextures, it != mImageNameIDs.end() ? it->second : 0));
+}
+
+Ref<engine::textures::Texture> Assets::getTexture(const std::string& name) {
+    auto it = mBaseTextures.find(name);
+    return it != mBaseTextures.end() ? it->second : nullptr;
+}
+
+Ref<lang::Object> Assets::getFlashMovie(const std::string& name) {
+    auto it = mFlashMovies.find(name);
+    if (it == mFlashMovies.end() || !it->second) throw lang::Error("Unknown FlashMovie with name: " + name);
+    return it->second;
+}
+
+Ref<engine::display::Sprite> Assets::getTimelineObjectInSprite(const std::string& name, bool touchable) {
+    auto sprite = lang::make<engine::display::Sprite>();
+    sprite->setName(name);
+    sprite->addChild(getTimelineObject(name, touchable));
+    return sprite;
+}
+
+bool Assets::overrideTimelineObject(const std::string& name, const Ref<DisplayObject>& object) {
+    auto it = mIDsByNames.find(name);
+    const std::uint32_t id = it != mIDsByNames.end() ? it->second : 0;
+    if (id == 0) return false;
+    auto& pool = at(mPoolTimelineObjects, id);
+    for (const Ref<DisplayObject>& entry : pool) {
+        if (entry == object) continue;
+        if (!sDisplayFactories.toPool || !sDisplayFactories.toPool(*entry)) entry->removeFromParent(true);
+    }
+    pool.clear();
+    pool.push_back(object);
+    return true;
+}
+
+Ref<DisplayObject> Assets::getHvezdy() {
+    if (!mHvezdy) {
+        if (!sDisplayFactories.starField) throw lang::IllegalOperationError("No star field type is installed");
+        mHvezdy = sDisplayFactories.starField();
+    }
+    if (engine::core::Engine* engine = engine::core::Engine::current()) {
+        mHvezdy->setX(engine->stage()->stageWidth() / 2.0);
+        mHvezdy->setY(engine->stage()->stageHeight() / 2.0);
+    }
+    return mHvezdy;
+}
+
+void Assets::info() {
+    std::size_t subTextures = 0, sounds = 0;
+    for (const auto& t : mSubTextures) subTextures += t ? 1 : 0;
+    for (const auto& s : mSounds) sounds += s ? 1 : 0;
+    log("[Assets] BaseTextures: " + std::to_string(mBaseTextures.size()));
+    log("[Assets] SubTextures: " + std::to_string(subTextures));
+    log("[Assets] TextureAnims: " + std::to_string(mTextureAnims.size()));
+    log("[Assets] FlashMovies: " + std::to_string(mFlashMovies.size()));
+    log("[Assets] ImageNameIDs: " + std::to_string(mImageNameIDs.size()));
+    log("[Assets] Sounds: " + std::to_string(sounds));
+    log("[Assets] DataBlocks: " + std::to_string(mDataBlocks.size()));
+    log("[Assets] NamesByIDs: " + std::to_string(mNamesByIDs.size()));
+    log("[Assets] IDsByNames: " + std::to_string(mIDsByNames.size()));
+}
+
+}  // namespace core

@@ -1,0 +1,301 @@
+#pragma once
+// The asset registry and the level-file loader.
+//
+// Registry: static tables of everything the level files define, by 16-bit id or by name, and
+// the getters that turn definitions into display objects. Objects handed out are pooled per id:
+// the registry keeps every instance it made for an id and hands out again any that has no parent.
+//
+// Loader: a queue of packs ("Data/" + pack + ".lvl" in the application directory), read one after
+// the other on the single Assets object. A pack is opened on a native frame, and read command by
+// command in slices: a slice yields after the first command that ends more than 68 ms after it
+// began, and goes on at the next native "enterFrame" of Global::main. When the queue is empty and
+// nothing is pending, the caller's completion function runs, then the engine-ready hook.
+//
+// Level files are outside input. Every id, index, count and length read from one is checked
+// against its table and against the bytes left in the file before anything is allocated or
+// written; a bad field is logged ("[ASSETS] Invalid LVL file: " + field, value, pack and offset)
+// and the pack fails with the error "Invalid LVL file!". A failing pack (damaged, missing or
+// unreadable) is closed and reported through the engine's fatal-error display (or logged with
+// "[ASSETS]" when no engine runs); the error then goes on to whoever started the slice.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/AssetsPerLevel.h"
+#include "display/TimelineMemoryBlock.h"
+#include "display/TimelineShape2Definition.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/display/Sprite.h"
+#include "engine/textures/SubTexture.h"
+#include "engine/textures/Texture.h"
+#include "engine/utils/memory/MemoryBlock.h"
+#include "host/filesystem/FileStream.h"
+#include "host/utils/ByteArray.h"
+#include "lang/Function.h"
+#include "lang/Object.h"
+#include "lang/String.h"
+
+
+namespace core {
+
+class Assets : public lang::Object {
+public:
+    // --- level-file command codes ---
+    static constexpr std::uint8_t cmdUseLevel = 1;
+    static constexpr std::uint8_t cmdTextureData = 2;
+    static constexpr std::uint8_t cmdDefineImage = 3;
+    static constexpr std::uint8_t cmdStartMovie = 4;
+    static constexpr std::uint8_t cmdEndMovie = 5;
+    static constexpr std::uint8_t cmdAddMovieTexture = 6;
+    static constexpr std::uint8_t cmdAddMovieTextureWithFrame = 7;
+    static constexpr std::uint8_t cmdLoadSWF = 8;
+    static constexpr std::uint8_t cmdTimelineData = 10;
+    static constexpr std::uint8_t cmdTimelineObject = 11;
+    static constexpr std::uint8_t cmdTimelineShape = 12;
+    static constexpr std::uint8_t cmdTimelineShape2 = 13;
+    static constexpr std::uint8_t cmdDefineSound = 15;
+    static constexpr std::uint8_t cmdDefineSoundOgg = 16;
+    static constexpr std::uint8_t cmdDefineSoundLoop = 17;
+    static constexpr std::uint8_t cmdDefineSoundRAW = 18;
+    static constexpr std::uint8_t cmdWalkData = 20;
+    static constexpr std::uint8_t cmdPathData = 25;
+    static constexpr std::uint8_t cmdImageNames = 30;
+    static constexpr std::uint8_t cmdStringPool = 31;
+    static constexpr std::uint8_t cmdTimelineData2 = 40;
+    static constexpr std::uint8_t cmdShapeBuffers = 41;
+    static constexpr std::uint8_t cmdShapeVertexBuffer = 42;
+    static constexpr std::uint8_t cmdShapeIndexBuffer = 43;
+    static constexpr std::uint8_t cmdPackedAssets = 102;
+    static constexpr std::uint8_t cmdUseTexture = 103;
+
+    // --- table sizes (the level files keep every id below them) ---
+    static constexpr std::size_t kNumImages = 12384;
+    static constexpr std::size_t kNumTimelineObjects = 2968;
+    static constexpr std::size_t kNumShapes = 3662;
+    static constexpr std::size_t kNumSounds = 893;
+    static constexpr std::size_t kNumStrings = 255;
+
+    // A slice yields after the first command that ends more than this many ms after it began.
+    static constexpr std::int32_t kSliceMs = 68;
+    // Sounds larger than this stay compressed in the heap until first use.
+    static constexpr std::uint32_t kMaxDecodedSoundBytes = 1000000;
+    // Raw sounds of "Univerzal" larger than this are skipped unless sAchSounds is set.
+    static constexpr std::uint32_t kMaxUniversalRawSoundBytes = 700000;
+    // Samples cut from the front and the back of a looped sound (encoder delay and padding).
+    static constexpr std::int64_t kLoopLeadSamples = 1728;
+    static constexpr std::int64_t kLoopTailSamples = 576;
+
+    // What the loader needs of a sound object (the media layer's sound, adapted). Until one is
+    // installed, compressed sounds are checked and passed over without a sound object.
+    class SoundCodec {
+    public:
+        virtual ~SoundCodec() = default;
+        // An empty sound object.
+        virtual lang::Ref<lang::Object> createSound() = 0;
+        // Decodes compressed bytes into the sound.
+        virtual void loadCompressed(lang::Object& sound, std::span<const std::uint8_t> bytes) = 0;
+        // Its length in ms.
+        virtual double length(lang::Object& sound) = 0;
+        // Appends `samples` stereo float32 samples from sample `start` to `target` (fewer at the end).
+        virtual void extract(lang::Object& sound, host::utils::ByteArray& target, std::int64_t samples,
+                             std::int64_t start) = 0;
+    };
+
+    // The object types of the timeline interpreter, vector shapes and star field, whose classes
+    // plug in here. A missing maker is an IllegalOperationError when a getter needs it.
+    struct DisplayFactories {
+        // TimelineSprite.fromPool(definition).
+        std::function<lang::Ref<engine::display::DisplayObject>(const lang::Ref<display::TimelineMemoryBlock>&)> sprite;
+        // TimelineMovie.fromPool(definition, fps).
+        std::function<lang::Ref<engine::display::DisplayObject>(const lang::Ref<display::TimelineMemoryBlock>&, double)>
+            movie;
+        // Re-initialises a reused object when it is a timeline object; false otherwise.
+        std::function<bool(engine::display::DisplayObject&)> init;
+        // Gives a timeline object back to its class pool; false when it is not one.
+        std::function<bool(engine::display::DisplayObject&)> toPool;
+        // TimelineShape2.fromPool(level record, buffer number, first index, triangles).
+        std::function<lang::Ref<engine::display::DisplayObject>(AssetsPerLevel*, std::uint32_t, std::uint32_t,
+                                                                std::uint32_t)>
+            shape;
+        // new Hvezdy().
+        std::function<lang::Ref<engine::display::DisplayObject>()> starField;
+    };
+
+    // Hooks on the document object that shows the loader cover.
+    struct LoaderHooks {
+        std::function<void(double fraction)> setCoverLogoProgress;
+        std::function<void()> onEngineReady;
+    };
+
+    // The single instance, made on first use.
+    static Assets& instance();
+
+    // ===================== loader =====================
+    // Queues the four packs of `name` unless the level is known (loaded or being loaded).
+    static void addAssetFileToPreload(const std::string& name);
+    // Queues one pack at the back (or at the front with `head`) unless it is queued already.
+    static void addAssetFileToPreloadQue(const std::string& name, bool head = false);
+    // Starts reading the queue; a non-empty `onPreloaded` replaces the completion function.
+    void preloadFiles(std::function<void()> onPreloaded = nullptr);
+    // No decoding, upload or slice in flight and the queue is empty.
+    bool isNotPreloading() const;
+    bool isFileLoaded(const std::string& name) const;
+
+    // Steps of the loader (public for the hooks that resume it).
+    void nextPreloadFile();
+    void preloadFile();
+    void onProcessCommands();
+    void onPreloadFinished();
+    // The restore after a lost context takes over here; until it exists only the timer is cleared.
+    void onContextCreated();
+
+    // Samples kept of a looped sound of `lengthMs`: lengthMs / 1000 x 44100 less the encoder's
+    // lead and tail, in 64 bits, never below 0.
+    static std::int64_t loopSampleCount(double lengthMs);
+
+    // The loader's state (read by tests and by the texture and restore code).
+    lang::Ref<host::filesystem::FileStream> fs;
+    double fsProgessBytes = 0;
+    double fsProgessOffset = 0;
+    std::function<void()> fOnPreloaded;
+    double started = 0;
+    lang::Ref<host::utils::ByteArray> inBuffer;
+    bool bValidateStream = false;
+    lang::String activeLevel;
+    lang::Ref<AssetsPerLevel> activeLevelData;
+    lang::String activeTextureName;
+    std::int32_t loadersCounter = 0;
+    std::uint32_t tmProcess = 0;
+    std::int32_t mNumATFUploads = 0;
+    bool mReloadingTextures = false;
+    bool mReloadingTexturesCanceled = false;
+    std::uint32_t tmRestore = 0;
+    std::uint32_t tmCreateContext = 0;
+    bool bPreloadWaiting = false;
+    bool bProcessingCommands = false;
+
+    // The queue of pack names.
+    static inline std::deque<std::string> sAssetsPacksToPreload;
+    // Pack being read; null when none (keeps a finished pack's name until the next is opened).
+    static inline lang::String currentFile;
+    // Whether big raw sounds of "Univerzal" are kept (the game root sets it; true from the start).
+    static inline bool sAchSounds = true;
+    static inline LoaderHooks sLoaderHooks;
+    // Not owned; null: compressed sounds are passed over.
+    static inline SoundCodec* sSoundCodec = nullptr;
+    static inline DisplayFactories sDisplayFactories;
+
+    // ===================== registry =====================
+    static inline std::map<std::string, lang::Ref<AssetsPerLevel>> mLevels;
+    static inline std::map<std::string, lang::Ref<engine::textures::Texture>> mBaseTextures;
+    static inline std::vector<lang::Ref<engine::textures::Texture>> mSubTextures;
+    static inline std::map<std::string, lang::Ref<lang::Object>> mTextureAnims;
+    static inline std::map<std::string, lang::Ref<lang::Object>> mFlashMovies;
+    static inline std::unordered_map<std::string, std::uint32_t> mImageNameIDs;
+    static inline std::unordered_map<std::string, std::uint32_t> mSoundNameIDs;
+    static inline std::map<std::uint32_t, lang::Ref<engine::utils::memory::MemoryBlock>> mSoundSources;
+    static inline std::map<std::uint32_t, lang::String> mSoundSourceLevel;
+    static inline std::vector<std::vector<lang::Ref<engine::display::DisplayObject>>> mPoolTimelineShapes;
+    static inline std::vector<std::vector<lang::Ref<engine::display::DisplayObject>>> mPoolTimelineObjects;
+    static inline std::vector<std::vector<lang::Ref<engine::display::DisplayObject>>> mPoolImages;
+    static inline std::vector<lang::Ref<lang::Object>> mSounds;
+    static inline std::vector<lang::String> mPoolStrings;
+    // Raw data blocks (display::TimelineMemoryBlock) and extracted loops (ByteArray) by name.
+    static inline std::unordered_map<std::string, lang::Ref<lang::Object>> mSoundLoopByteArrays;
+    static inline std::vector<lang::Ref<engine::utils::memory::MemoryBlock>> mDataBlocks;
+    static inline std::map<std::uint32_t, std::string> mNamesByIDs;
+    static inline std::unordered_map<std::string, std::uint32_t> mIDsByNames;
+    static inline std::map<std::string, std::uint32_t> mSoundGroups;
+    static inline std::vector<double> mSoundGroupVolumes;
+    static inline std::vector<lang::Ref<display::TimelineMemoryBlock>> spriteDefinitions;
+    static inline std::vector<lang::Ref<display::TimelineMemoryBlock>> shapeDefinitions;
+    static inline std::vector<lang::Ref<display::TimelineShape2Definition>> shape2Definitions;
+    static inline lang::Ref<engine::display::DisplayObject> mHvezdy;
+
+    // Pooled timeline sprite or movie of definition `id` (25 fps for movies). No definition:
+    // Error "Unknown TimelineObject: " + id. An id beyond the table: RangeError.
+    static lang::Ref<engine::display::DisplayObject> getTimelineObjectByID(std::uint32_t id, bool touchable = false);
+    // By name; an unknown name is id 0.
+    static lang::Ref<engine::display::DisplayObject> getTimelineObject(const std::string& name, bool touchable = false);
+    // Pooled image of sub-texture `id`; without a sub-texture a green 10 x 10 quad (not pooled).
+    static lang::Ref<engine::display::DisplayObject> getTimelineImageByID(std::uint32_t id, bool touchable = false);
+    // The image of a named sub-texture; null when that is not an image (the green quad).
+    static lang::Ref<engine::display::Image> getImage(const std::string& name);
+    static lang::Ref<engine::display::Image> getImageById(std::int32_t id);
+    // Pooled vector shape `id`. No definition: Error "Unknown shape definition! " + id.
+    static lang::Ref<engine::display::DisplayObject> getTimelineShapeByID(std::uint32_t id);
+    static lang::Ref<engine::display::DisplayObject> getTimelineShape(const std::string& name);
+    // The pooled string `id`; null beyond the pool.
+    static lang::String getString(std::uint32_t id);
+    static lang::Ref<engine::textures::SubTexture> getSubTexture(const std::string& name);
+    static lang::Ref<engine::textures::Texture> getTexture(const std::string& name);
+    // Error "Unknown FlashMovie with name: " + name when absent.
+    static lang::Ref<lang::Object> getFlashMovie(const std::string& name);
+    // A new sprite named `name` holding getTimelineObject(name, touchable).
+    static lang::Ref<engine::display::Sprite> getTimelineObjectInSprite(const std::string& name, bool touchable = false);
+    // Makes `object` the only pooled instance of the named definition; false for id 0.
+    static bool overrideTimelineObject(const std::string& name, const lang::Ref<engine::display::DisplayObject>& object);
+    // The single star field, centred on the current engine's stage.
+    static lang::Ref<engine::display::DisplayObject> getHvezdy();
+    // Logs the table sizes.
+    static void info();
+
+    // Empties every table and the queue and drops the instance (tests).
+    static void resetForTests();
+
+    Assets();
+    ~Assets() override;
+
+private:
+    // One slice, inside the guard of onProcessCommands.
+    void processSlice();
+    // Runs one command; false when the slice must end at once.
+    bool runCommand(std::uint32_t code);
+    void endOfFile();
+    // Closes the failed pack and stops its frame listener, so nothing reads it again.
+    void failPack();
+    // Shows an error on the engine's fatal-error display, or logs it without an engine.
+    static void report(const std::string& text);
+    void setProgress(double fraction) const;
+    bool contextLost() const;
+    void listenForFrames(lang::Function listener);
+    void stopListening(lang::Function listener);
+
+    void processCmdUseLevel();
+    void processCmdTextureData();
+    void processCmdLoadSWF();
+    void processCmdTimelineData();
+    void processCmdDefineSound();
+    void processCmdDefineSoundLoop();
+    void processCmdDefineSoundRaw();
+    void processCmdImageNames();
+    void processCmdStringPool();
+    void processCmdShapeBuffers();
+    void processCmdPackedAssets();
+    void processCmdUseTexture();
+
+    // Checked reads: a failed check logs the field and throws "Invalid LVL file!".
+    [[noreturn]] void invalid(const std::string& field, const std::string& value) const;
+    void requireLevel(std::uint32_t code) const;
+    // A u32 payload length that must not exceed the bytes left.
+    std::uint32_t readLength(const char* field);
+    // A count of entries of at least `minEntryBytes` each that must fit in the bytes left.
+    std::uint32_t checkCount(const char* field, std::int64_t count, std::uint32_t minEntryBytes);
+    std::uint32_t checkId(const char* field, std::int64_t id, std::size_t tableSize) const;
+    // Reads n bytes of the file into a fresh heap block (allocateTail when `tail`).
+    lang::Ref<engine::utils::memory::MemoryBlock> readIntoHeap(std::uint32_t n, bool tail);
+
+    lang::Function preloadFileListener_;
+    lang::Function processListener_;
+    static inline lang::Ref<Assets> _instance;
+};
+
+}  // namespace core

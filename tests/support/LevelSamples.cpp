@@ -1,0 +1,48 @@
+#include "support/LevelSamples.h"
+
+#include <string>
+
+namespace km2test {
+
+lvl::LevelWriter mixedPack(int repeat, std::size_t payloadBytes, bool shapeBuffers) {
+    std::vector<std::uint8_t> payload(std::max<std::size_t>(payloadBytes, 8));
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    // A sound payload begins with its length in ms (1 s).
+    std::vector<std::uint8_t> sound = payload;
+    sound[0] = 0xE8;
+    sound[1] = 0x03;
+    sound[2] = sound[3] = 0;
+    const std::vector<std::uint8_t> code = {2, 0, 1, 2, 3, 4, 5, 6, 0};
+
+    lvl::LevelWriter w;
+    for (int r = 0; r < repeat; ++r) {
+        const auto k = static_cast<std::uint16_t>(r % 200);
+        const std::string n = std::to_string(r);
+        w.useLevel("Mix")
+            .stringPool({{static_cast<std::int16_t>(k % 255), "label" + n}, {254, "end"}})
+            .imageNames({{"Mix/Image" + n, static_cast<std::int16_t>(1300 + k)}})
+            .timelineData(lvl::TimelineBlock()
+                              .object(static_cast<std::uint16_t>(600 + k), code)
+                              .object(static_cast<std::uint16_t>(k), std::vector<std::uint8_t>(payload.begin(), payload.end()))
+                              .shape2(static_cast<std::uint16_t>(100 + k), 1, 3, 1)
+                              .name(static_cast<std::uint16_t>(600 + k), "Mix/Anim" + n)
+                              .soundGroup(2, "group" + n))
+            .defineSoundRAW("Raw" + n, payload)
+            .defineSound("Sound" + n, static_cast<std::int16_t>(400 + k), sound)
+            .defineSoundLoop("Loop" + n, sound);
+        if (shapeBuffers)
+            w.shapeBuffers({lvl::ShapeBuffer{std::vector<float>(18, 0.25f), {0, 1, 2}},
+                            lvl::ShapeBuffer{std::vector<float>(24, 0.5f), {0, 1, 2, 2, 3, 0}}});
+        w.textureData("Mix_A" + n, 1, payload)
+            .packedAssets("Mix_A" + n, payload)
+            .useTexture("Mix_A" + n)
+            .loadSWF("Movie" + n, payload)
+            .walkData()
+            .pathData()
+            .timelineData2(lvl::TimelineBlock());
+    }
+    w.end();
+    return w;
+}
+
+}  // namespace km2test
