@@ -12,4 +12,4 @@ target_sources(km2_host PRIVATE
 )
 # Bitmaps are written as PNG (screenshots) with libpng.
 find_package(PNG REQUIRED)
-target_link_libraries(km2_host PUBLIC PNG::PNG)
+target_link_libraries(km2_host PRIVATE PNG::PNG)

@@ -7,4 +7,4 @@ target_sources(km2_host PRIVATE
   ${KM2_PKG_DIR}/GlFunctions.cpp
 )
 find_package(OpenGL REQUIRED COMPONENTS EGL)
-target_link_libraries(km2_host PUBLIC OpenGL::EGL)
+target_link_libraries(km2_host PRIVATE OpenGL::EGL)

@@ -6,5 +6,5 @@ target_sources(km2_host PRIVATE
   ${KM2_PKG_DIR}/SdlRuntime.cpp
   ${KM2_PKG_DIR}/Window.cpp
 )
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(km2_host PUBLIC PkgConfig::SDL2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+target_link_libraries(km2_host PRIVATE PkgConfig::SDL2)

@@ -5,4 +5,4 @@ target_sources(km2_host PRIVATE
 )
 # Text of the native display list is rasterised with FreeType (fonts-dejavu-core at run time).
 find_package(Freetype REQUIRED)
-target_link_libraries(km2_host PUBLIC Freetype::Freetype)
+target_link_libraries(km2_host PRIVATE Freetype::Freetype)
