@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -10,9 +13,12 @@
 #include "host/display3D/Context3D.h"
 #include "host/events/ErrorEvent.h"
 #include "host/events/Event.h"
+#include "host/external/ExtensionContext.h"
+#include "host/platform/Platform.h"
 #include "host/openRuntime.h"
 #include "host/trace.h"
 #include "lang/Error.h"
+#include "native/GameCenterExtension.h"
 
 namespace app {
 
@@ -31,6 +37,10 @@ Application::Application(CommandLine::Options options, std::ostream& out, std::o
     : options_(std::move(options)), out_(out), err_(err), start_(&Application::placeholderStart) {}
 
 Application::~Application() {
+    if (servicesInstalled_) {
+        host::external::ExtensionContext::unregisterAll();
+        host::platform::Platform::reset();
+    }
     stage3D_ = nullptr;
     runtime_.reset();
 }
@@ -63,7 +73,30 @@ bool Application::setUp() {
     for (const std::string& notice : notices) err_ << "kelpmoor2: " << notice << "\n";
     host::Runtime::setCurrent(runtime_.get());
     stage3D_ = runtime_->stage().stage3Ds().front();
+    installPlatformServices();
     return true;
+}
+
+std::string Application::defaultStorageDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/kelpmoor2";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    return (home.empty() ? std::string(".") : home) + "/.local/share/kelpmoor2";
+}
+
+std::string Application::storageDirectory() const {
+    return options_.storageDirectory.empty() ? defaultStorageDirectory() : options_.storageDirectory;
+}
+
+void Application::installPlatformServices() {
+    if (options_.services != "local") return;
+    host::platform::Platform::installDesktop(storageDirectory());
+    native::GameCenterExtension::registerExtension();
+    servicesInstalled_ = true;
 }
 
 int Application::run() {

@@ -15,6 +15,10 @@
 // requests a context on the Stage3D and clears the back buffer to the stage colour and presents
 // it every frame.
 //
+// Platform services (--services): "local" installs the desktop's game service and cloud store on
+// the storage directory and makes the platform-services extension available to the game; "none"
+// leaves both out, so the game finds no extension.
+//
 // The screenshot is the whole stage as shown: stage colour, the last presented back buffer at
 // the Stage3D's position, and the native overlay on top; drawable-sized for a window.
 
@@ -59,6 +63,9 @@ public:
     // The native stage's first Stage3D (stage3Ds()[0]), with the device its runtime sets up.
     const lang::Ref<host::display::Stage3D>& stage3D() const noexcept { return stage3D_; }
     const CommandLine::Options& options() const noexcept { return options_; }
+    // --storage, or $XDG_DATA_HOME/kelpmoor2 ($HOME/.local/share/kelpmoor2 when it is unset).
+    std::string storageDirectory() const;
+    static std::string defaultStorageDirectory();
 
     // The stage as shown now (see above).
     lang::Ref<host::display::BitmapData> screenshot();
@@ -71,6 +78,7 @@ public:
 
 private:
     bool setUp();
+    void installPlatformServices();
 
     CommandLine::Options options_;
     std::ostream& out_;
@@ -78,6 +86,7 @@ private:
     Start start_;
     std::unique_ptr<host::Runtime> runtime_;
     lang::Ref<host::display::Stage3D> stage3D_;
+    bool servicesInstalled_ = false;
 };
 
 }  // namespace app

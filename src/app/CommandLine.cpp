@@ -28,14 +28,24 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 const char* CommandLine::usage() noexcept {
     return "usage: kelpmoor2 [--data DIR] [--storage DIR] [--window WxH] [--fullscreen]\n"
-           "                 [--headless --frames N --screenshot FILE]\n"
+           "                 [--headless --frames N --screenshot FILE] [--services local|none]\n"
            "  --data DIR         data root holding Data/\n"
            "  --storage DIR      storage directory (default $XDG_DATA_HOME/kelpmoor2)\n"
            "  --window WxH       window size, or the stage size when headless (default 1024x768)\n"
            "  --fullscreen       full screen\n"
            "  --headless         no window; frames run as fast as they can\n"
            "  --frames N         stop after N frames\n"
-           "  --screenshot FILE  write the last frame as a PNG file when the run ends\n";
+           "  --screenshot FILE  write the last frame as a PNG file when the run ends\n"
+           "  --services MODE    platform services: local (game service and cloud store kept in the\n"
+           "                     storage directory) or none\n";
+}
+
+const char* CommandLine::defaultServices() noexcept {
+#ifdef KM2_DEFAULT_PLATFORM_SERVICES
+    return KM2_DEFAULT_PLATFORM_SERVICES;
+#else
+    return "local";
+#endif
 }
 
 bool CommandLine::parse(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -55,7 +65,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
             return false;
         }
         const bool takesValue = name == "--data" || name == "--storage" || name == "--window" || name == "--frames" ||
-                                name == "--screenshot";
+                                name == "--screenshot" || name == "--services";
         const bool isFlag = name == "--fullscreen" || name == "--headless" || name == "--help" || name == "-h";
         if (!takesValue && !isFlag) {
             error = "unknown option '" + name + "'";
@@ -92,6 +102,12 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
                 return false;
             }
             o.frames = n;
+        } else if (name == "--services") {
+            if (value != "local" && value != "none") {
+                error = "--services expects local or none, not '" + value + "'";
+                return false;
+            }
+            o.services = value;
         } else if (name == "--screenshot") {
             o.screenshot = value;
         } else if (name == "--fullscreen") {

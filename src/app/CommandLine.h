@@ -1,7 +1,7 @@
 #pragma once
 // The command line of kelpmoor2:
 //   kelpmoor2 [--data DIR] [--storage DIR] [--window WxH] [--fullscreen]
-//             [--headless --frames N --screenshot FILE]
+//             [--headless --frames N --screenshot FILE] [--services local|none]
 // Options take their value as the next argument or after "=" (--window=800x600).
 //   --data DIR         the data root holding Data/ (default: the installed data)
 //   --storage DIR      the storage directory (default: $XDG_DATA_HOME/kelpmoor2)
@@ -10,6 +10,10 @@
 //   --headless         no window: virtual clock, frames as fast as they run
 //   --frames N         stop after N frames (N >= 1); without it the run lasts until quit
 //   --screenshot FILE  write the last frame as PNG when the run ends
+//   --services MODE    platform services: "local" (the desktop's game service and cloud store,
+//                      files in the storage directory) or "none" (no platform-services
+//                      extension: the game sees no game service and no cloud store); the
+//                      default is chosen when building (KM2_PLATFORM_SERVICES, "local")
 //   --help, -h         the usage text
 
 #include <cstdint>
@@ -29,6 +33,7 @@ public:
         bool headless = false;
         std::int64_t frames = -1;  // -1: until quit
         std::string screenshot;
+        std::string services = defaultServices();
         bool help = false;
     };
 
@@ -38,6 +43,8 @@ public:
     // for anything it does not accept.
     static bool parse(const std::vector<std::string>& args, Options& options, std::string& error);
     static const char* usage() noexcept;
+    // The platform services of a run without --services.
+    static const char* defaultServices() noexcept;
 };
 
 }  // namespace app

@@ -13,6 +13,8 @@
 #include "host/gl/EglPlatform.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/text/TextField.h"
+#include "net/zorovovirezud/ANETolvaneIOS/GameCenter.h"
+#include "support/TemporaryDirectory.h"
 
 namespace {
 
@@ -144,6 +146,51 @@ TEST(Application, AScreenshotThatCannotBeWrittenFailsTheRun) {
     application.setStart([](Application&) {});
     EXPECT_EQ(application.run(), 1);
     EXPECT_NE(err.str().find("cannot write the screenshot"), std::string::npos) << err.str();
+}
+
+TEST(Application, PlatformServicesFollowTheServicesSetting) {
+    using net::zorovovirezud::ANETolvaneIOS::GameCenter;
+    for (const std::string mode : {"local", "none"}) {
+        km2test::TemporaryDirectory storage;
+        CommandLine::Options options;
+        options.headless = true;
+        options.frames = 1;
+        options.storageDirectory = storage.path();
+        options.services = mode;
+        std::ostringstream out, err;
+        bool supported = false, cloud = false;
+        {
+            Application application(options, out, err);
+            application.setStart([&](Application&) {
+                GameCenter::init();
+                supported = GameCenter::isSupported();
+                cloud = GameCenter::isCloudSupported();
+                GameCenter::iCloudStore("k2save.bin", "AQAAAAIAAAA=");
+                GameCenter::iCloudSync();
+            });
+            EXPECT_EQ(application.run(), 0) << err.str();
+            EXPECT_EQ(application.storageDirectory(), storage.path());
+        }
+        GameCenter::reset();
+        EXPECT_EQ(supported, mode == "local") << mode;
+        EXPECT_EQ(cloud, mode == "local") << mode;
+        EXPECT_EQ(std::filesystem::exists(storage.file("cloud-store.txt")), mode == "local") << mode;
+    }
+    host::desktop::NativeApplication::reset();
+}
+
+TEST(Application, DefaultStorageDirectoryFollowsXdgDataHome) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(Application::defaultStorageDirectory(), "/data/home/kelpmoor2");
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the convention says
+    EXPECT_NE(Application::defaultStorageDirectory().find("/.local/share/kelpmoor2"), std::string::npos);
+    if (saved) {
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
 }
 
 }  // namespace

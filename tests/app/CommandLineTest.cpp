@@ -26,6 +26,8 @@ TEST(CommandLine, AcceptedForms) {
         {{"--headless", "--frames", "3", "--screenshot", "out.png"},
          opts([](auto& o) { o.headless = true, o.frames = 3, o.screenshot = "out.png"; })},
         {{"--frames=1", "--frames", "7"}, opts([](auto& o) { o.frames = 7; })},  // the last one counts
+        {{"--services", "none"}, opts([](auto& o) { o.services = "none"; })},
+        {{"--services=local"}, opts([](auto& o) { o.services = "local"; })},
         {{"--help"}, opts([](auto& o) { o.help = true; })},
         {{"-h"}, opts([](auto& o) { o.help = true; })},
     };
@@ -43,6 +45,7 @@ TEST(CommandLine, AcceptedForms) {
         EXPECT_EQ(o.frames, e.frames);
         EXPECT_EQ(o.screenshot, e.screenshot);
         EXPECT_EQ(o.help, e.help);
+        EXPECT_EQ(o.services, e.services);
     }
 }
 
@@ -65,6 +68,7 @@ TEST(CommandLine, RejectedFormsSayWhy) {
         {{"--frames", "0"}, "--frames expects a whole number of frames from 1, not '0'"},
         {{"--frames", "2.5"}, "not '2.5'"},
         {{"--frames", "ten"}, "not 'ten'"},
+        {{"--services", "cloud"}, "--services expects local or none, not 'cloud'"},
         {{"--fullscreen", "--headless"}, "--fullscreen needs a window and cannot be used with --headless"},
     };
     for (const Case& c : cases) {
