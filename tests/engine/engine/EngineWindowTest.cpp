@@ -10,10 +10,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/RenderSupport.h"
+#include "engine/core/StatsDisplay.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/events/TouchProcessor.h"
+#include "engine/text/BitmapFont.h"
+#include "engine/text/TextField.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/sdl/SdlRuntime.h"
@@ -66,6 +69,55 @@ TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
 
     engine->dispose();
     engine = nullptr;
+    engine::core::RenderSupport::setQuadBatchFactory(nullptr);
+    engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
+    host::Runtime::setCurrent(nullptr);
+    runtime.reset();
+    host::setTraceSink(std::move(trace));
+}
+
+TEST(EngineWindow, ShowStatsShowsTheLiveDisplay) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    host::sdl::SdlRuntime::Options options;
+    options.width = 320;
+    options.height = 240;
+    std::string why;
+    std::unique_ptr<host::sdl::SdlRuntime> runtime = host::sdl::SdlRuntime::create(options, &why);
+    if (previous) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    if (!runtime) GTEST_SKIP() << "no offscreen SDL window with OpenGL: " << why;
+
+    host::TraceSink trace = host::setTraceSink([](const std::string&) {});
+    host::Runtime::setCurrent(runtime.get());
+    runtime->stage().setColor(0x0000FF);
+    Ref<Engine> engine = lang::make<Engine>(Engine::RootClass::of<WindowRoot>("WindowRoot"), &runtime->stage());
+    engine->showStatsAt("right", "top", 2.0);  // waits for the root
+    engine->start();
+    // A little more than two seconds of frames at 60 per second: one refresh.
+    runtime->run(150);
+
+    ASSERT_TRUE(engine->showStats());
+    const std::string text = engine->statsDisplay()->textField()->text();
+    EXPECT_EQ(text.substr(0, 5), "FPS: ");
+    EXPECT_NE(text.substr(0, 8), "FPS: 0.0");
+    Ref<host::display::BitmapData> picture = runtime->screenshot();
+    EXPECT_EQ(picture->getPixel32(319, 49), 0xFF000000u);  // the box, twice its size, top right
+    EXPECT_EQ(picture->getPixel32(219, 49), 0xFF0000FFu);
+    int white = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 220; x < 320; ++x) white += picture->getPixel32(x, y) == 0xFFFFFFFFu;
+    }
+    EXPECT_GT(white, 100);  // the text
+
+    engine->dispose();
+    engine = nullptr;
+    engine::text::BitmapFont::resetPools();
+    engine::text::TextField::resetStatics();
     engine::core::RenderSupport::setQuadBatchFactory(nullptr);
     engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
     host::Runtime::setCurrent(nullptr);
