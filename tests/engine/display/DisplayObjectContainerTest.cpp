@@ -345,6 +345,7 @@ TEST(ContainerRender, DrawsVisibleChildrenBackToFrontWithMatrixAlphaAndBlendMode
     hidden->setAlpha(0);
     b->setBlendMode("add");
     b->setAlpha(0.5);
+    km2test::ScopedEngineContext engine;
     c->setFilter(make<RecordingFilter>());
     root->addChild(a);
     root->addChild(hidden);

@@ -208,6 +208,7 @@ TEST(DisplayObjectProperties, PublishedByName) {
 }
 
 TEST(DisplayObjectFilter, SettingReleasesTheFormerFilterEvenWhenTheSame) {
+    km2test::ScopedEngineContext engine;
     auto box = make<Box>();
     auto filter = make<RecordingFilter>();
     box->setFilter(filter);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/RenderSupport.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/filters/FragmentFilter.h"
@@ -107,7 +108,23 @@ private:
     std::string mLabel;
 };
 
-// A filter that draws its object as "filtered <label>" and counts releases.
+// A bare engine instance made current for the scope (filters need one to be made).
+class ScopedEngineContext {
+public:
+    ScopedEngineContext() : previous_(engine::core::EngineContext::current()) {
+        engine::core::EngineContext::setCurrent(context_.get());
+    }
+    ~ScopedEngineContext() { engine::core::EngineContext::setCurrent(previous_); }
+    ScopedEngineContext(const ScopedEngineContext&) = delete;
+    ScopedEngineContext& operator=(const ScopedEngineContext&) = delete;
+
+private:
+    lang::Ref<engine::core::EngineContext> context_ = lang::make<engine::core::EngineContext>();
+    engine::core::EngineContext* previous_;
+};
+
+// A filter that draws its object as "filtered <label>" and counts releases. Made while an engine
+// instance is current.
 class RecordingFilter : public engine::filters::FragmentFilter {
 public:
     void release() override { ++releaseCount; }

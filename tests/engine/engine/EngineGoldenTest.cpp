@@ -1,8 +1,9 @@
 // Real pixels through the whole engine path (OpenGL through EGL surfaceless; skipped where there
 // is none): the engine renders its stage, presents, and the presented frame is compared with the
 // reference images in tests/golden. Scenes: images with blend modes, a sprite clipped by its
-// clip rectangle, a flattened sprite, regions of an atlas drawn through sub-textures, and text
-// fields in the built-in and another bitmap font with the statistics display.
+// clip rectangle, a flattened sprite, regions of an atlas drawn through sub-textures, text
+// fields in the built-in and another bitmap font with the statistics display, and colour-matrix
+// filters (a cached one among them).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "engine/core/StatsDisplay.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/TextField.h"
+#include "engine/filters/ColorMatrixFilter.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
@@ -39,6 +41,7 @@ using engine::core::Engine;
 using engine::display::Image;
 using engine::display::Quad;
 using engine::display::Sprite;
+using engine::filters::ColorMatrixFilter;
 using engine::textures::Texture;
 using host::display::BitmapData;
 using host::geom::Rectangle;
@@ -72,6 +75,7 @@ protected:
         atlas = nullptr;
         Image::resetPool();
         engine::textures::SubTexture::resetPool();
+        engine::filters::ColorMatrixFilter::resetPool();
         engine::core::RenderSupport::setQuadBatchFactory(nullptr);
         engine::text::BitmapFont::resetPools();
         engine::text::TextField::resetStatics();
@@ -246,6 +250,54 @@ TEST_F(EngineGolden, TextFieldsAndTheStatisticsDisplay) {
     engine->showStatsAt("right", "bottom");
     EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_text"));
     TextField::unregisterBitmapFont("blocks");
+}
+
+TEST_F(EngineGolden, ColourMatrixFilters) {
+    // Left to right: unfiltered, grey, tinted towards orange, and inverted with an offset and the
+    // "above" mode over a rotated sprite, on a backdrop that shows the blending.
+    root->addChild(lang::make<Quad>(96, 48, 0x808080));
+    root->addChild(image(atlas, 2, 2));
+    Ref<Image> grey = image(atlas, 36, 2);
+    grey->setFilter(lang::make<ColorMatrixFilter>());
+    static_cast<ColorMatrixFilter*>(grey->filter())->adjustSaturation(-1);
+    root->addChild(grey);
+    Ref<Image> tinted = image(atlas, 64, 2);
+    Ref<ColorMatrixFilter> tint = ColorMatrixFilter::fromPool();
+    tint->tint(0xFF8000, 0.75);
+    tinted->setFilter(tint);
+    root->addChild(tinted);
+
+    Ref<Sprite> group = lang::make<Sprite>();
+    group->addChild(image(atlas, 0, 0));
+    group->addChild(lang::make<Quad>(20, 8, 0xFFFF00));
+    group->setX(30);
+    group->setY(50);
+    group->setRotation(0.3);
+    Ref<ColorMatrixFilter> inverted = lang::make<ColorMatrixFilter>();
+    inverted->invert();
+    inverted->setMode("above");
+    inverted->setOffsetX(20);
+    group->setFilter(inverted);
+    root->addChild(group);
+    EXPECT_TRUE(gputest::matchesGolden(*renderFrame(), "engine_colour_matrix_filters"));
+}
+
+TEST_F(EngineGolden, ACachedFilter) {
+    Ref<Image> picture = image(atlas, 20, 20, 2.0);
+    Ref<ColorMatrixFilter> filter = lang::make<ColorMatrixFilter>();
+    filter->adjustBrightness(0.25).adjustHue(0.5);
+    filter->cache();
+    picture->setFilter(filter);
+    root->addChild(picture);
+    const Ref<BitmapData> first = renderFrame();
+    EXPECT_TRUE(gputest::matchesGolden(*first, "engine_cached_filter"));
+    ASSERT_TRUE(filter->cachedBatch());
+
+    // The cache shows the object as it was; it moves with the object.
+    picture->setTexture(region(0, 0, 16, 16));
+    const Ref<BitmapData> second = renderFrame();
+    EXPECT_TRUE(std::equal(first->premultipliedPixels(), first->premultipliedPixels() + 96 * 96,
+                           second->premultipliedPixels()));
 }
 
 }  // namespace

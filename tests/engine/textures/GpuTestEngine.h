@@ -5,6 +5,8 @@
 // the program registry, configures the back buffer and announces it with "context3DCreate" on
 // itself).
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +52,8 @@ public:
         int numTriangles;
         host::display3D::BlendFactor source;
         host::display3D::BlendFactor destination;
+        Handle target;  // 0: the back buffer
+        std::array<float, 24> fragmentConstants;  // fc0..fc5
     };
 
     std::string driverInfo() const override { return "Recording Device=headless"; }
@@ -93,9 +97,10 @@ public:
     void setTexture(int sampler, Handle texture) override {
         if (sampler == 0) texture0 = texture;
     }
-    void drawTriangles(Handle, int, int numTriangles, const float*, std::uint64_t, const float*,
+    void drawTriangles(Handle, int, int numTriangles, const float*, std::uint64_t, const float* fragment,
                        std::uint64_t) override {
-        draws.push_back({currentProgram, texture0, numTriangles, blendSource, blendDestination});
+        draws.push_back({currentProgram, texture0, numTriangles, blendSource, blendDestination, renderTarget, {}});
+        if (fragment) std::copy(fragment, fragment + 24, draws.back().fragmentConstants.begin());
     }
 
     // The uploads of one texture, in order.
