@@ -7,6 +7,8 @@
 #include "host/trace.h"
 #include "host/utils/timers.h"
 
+namespace game {
+
 namespace {
 
 LogOutputs& outputs() {
@@ -68,3 +70,5 @@ void log(const lang::String& messages) {
 }
 
 LogOutputs setLogOutputs(LogOutputs o) { return std::exchange(outputs(), std::move(o)); }
+
+}  // namespace game

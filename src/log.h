@@ -10,6 +10,8 @@
 
 #include "lang/String.h"
 
+namespace game {
+
 void log(const lang::String& messages = nullptr);
 
 // Where log lines go besides the trace output. The debug log installs these when its on-screen
@@ -25,3 +27,5 @@ struct LogOutputs {
 
 // Replaces the outputs and returns the previous ones.
 LogOutputs setLogOutputs(LogOutputs outputs);
+
+}  // namespace game

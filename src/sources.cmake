@@ -1,4 +1,4 @@
-# The top-level game sources (global namespace).
+# The top-level game sources (namespace game).
 target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/log.cpp
 )

@@ -146,7 +146,7 @@ void Assets::preloadFiles(std::function<void()> onPreloaded) {
         if (!list.empty()) list += ',';
         list += name;
     }
-    log("Preload assets: " + list);
+    game::log("Preload assets: " + list);
     started = host::utils::getTimer();
     nextPreloadFile();
 }
@@ -200,7 +200,7 @@ void Assets::preloadFile() {
         const Ref<host::filesystem::File> file = data->resolvePath(name + ".lvl");
         if (name.empty() || name.find('\0') != std::string::npos || !file->isInside(*data) ||
             file->path() == data->path()) {
-            log("[ASSETS] Invalid pack name: " + name);
+            game::log("[ASSETS] Invalid pack name: " + name);
             throw lang::ArgumentError("Invalid pack name: " + name);
         }
         auto stream = lang::make<host::filesystem::FileStream>();
@@ -211,7 +211,7 @@ void Assets::preloadFile() {
         fsProgessOffset = 0;
         bValidateStream = true;
     } catch (const lang::Error& e) {
-        log("[ASSETS] Cannot open pack " + currentFile.value());
+        game::log("[ASSETS] Cannot open pack " + currentFile.value());
         report(e.message() + " " + e.getStackTrace());
         throw;
     }
@@ -248,7 +248,7 @@ void Assets::report(const std::string& text) {
     if (engine::core::Engine* engine = engine::core::Engine::current())
         engine->showFatalError(text);
     else
-        log("[ASSETS]" + text);
+        game::log("[ASSETS]" + text);
 }
 
 void Assets::failPack() {
@@ -334,7 +334,7 @@ void Assets::endOfFile() {
 void Assets::onPreloadFinished() {
     // Only when nothing is open, pending or in flight.
     if (fs || bProcessingCommands || tmProcess || !isNotPreloading()) return;
-    log("ALL PRELOADED (preloadFile) " + lang::str(host::utils::getTimer() - started) + "ms");
+    game::log("ALL PRELOADED (preloadFile) " + lang::str(host::utils::getTimer() - started) + "ms");
     if (bPreloadWaiting) {
         bPreloadWaiting = false;
         stopListening(preloadFileListener_);
@@ -357,7 +357,7 @@ void Assets::onPreloadFinished() {
 // ============================================================================================
 
 void Assets::invalid(const std::string& field, const std::string& value) const {
-    log("[ASSETS] Invalid LVL file: " + field + " " + value + " in " + currentFile.str() + " at " +
+    game::log("[ASSETS] Invalid LVL file: " + field + " " + value + " in " + currentFile.str() + " at " +
         std::to_string(fs ? fs->position() : 0));
     throw lang::Error(kInvalidFile, 0);
 }
@@ -413,7 +413,7 @@ bool Assets::runCommand(std::uint32_t code) {
         case cmdUseTexture: processCmdUseTexture(); return true;
         default:
             // The pack cannot be read on from an unknown code: fail it rather than stall the load.
-            log("Invalid command " + std::to_string(code));
+            game::log("Invalid command " + std::to_string(code));
             throw lang::Error(kInvalidFile, 0);
     }
 }
@@ -570,7 +570,7 @@ void Assets::processCmdImageNames() {
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string name = fs->readUTF();
         const std::uint32_t id = checkId("image id", fs->readShort(), kNumImages);
-        log("NAMED IMAGE: " + std::to_string(id) + " " + name);
+        game::log("NAMED IMAGE: " + std::to_string(id) + " " + name);
         mImageNameIDs[std::move(name)] = id;
     }
 }
@@ -760,15 +760,15 @@ void Assets::info() {
     std::size_t subTextures = 0, sounds = 0;
     for (const auto& t : mSubTextures) subTextures += t ? 1 : 0;
     for (const auto& s : mSounds) sounds += s ? 1 : 0;
-    log("[Assets] BaseTextures: " + std::to_string(mBaseTextures.size()));
-    log("[Assets] SubTextures: " + std::to_string(subTextures));
-    log("[Assets] TextureAnims: " + std::to_string(mTextureAnims.size()));
-    log("[Assets] FlashMovies: " + std::to_string(mFlashMovies.size()));
-    log("[Assets] ImageNameIDs: " + std::to_string(mImageNameIDs.size()));
-    log("[Assets] Sounds: " + std::to_string(sounds));
-    log("[Assets] DataBlocks: " + std::to_string(mDataBlocks.size()));
-    log("[Assets] NamesByIDs: " + std::to_string(mNamesByIDs.size()));
-    log("[Assets] IDsByNames: " + std::to_string(mIDsByNames.size()));
+    game::log("[Assets] BaseTextures: " + std::to_string(mBaseTextures.size()));
+    game::log("[Assets] SubTextures: " + std::to_string(subTextures));
+    game::log("[Assets] TextureAnims: " + std::to_string(mTextureAnims.size()));
+    game::log("[Assets] FlashMovies: " + std::to_string(mFlashMovies.size()));
+    game::log("[Assets] ImageNameIDs: " + std::to_string(mImageNameIDs.size()));
+    game::log("[Assets] Sounds: " + std::to_string(sounds));
+    game::log("[Assets] DataBlocks: " + std::to_string(mDataBlocks.size()));
+    game::log("[Assets] NamesByIDs: " + std::to_string(mNamesByIDs.size()));
+    game::log("[Assets] IDsByNames: " + std::to_string(mIDsByNames.size()));
 }
 
 }  // namespace core

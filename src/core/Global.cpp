@@ -32,7 +32,7 @@ public:
     lang::String cursor() const override { return Global::sCursor; }
     void setCursor(const lang::String& name) override { Global::sCursor = name; }
     std::int32_t numPressedTouches() const override { return Global::sNumPressedTouches; }
-    void log(const lang::String& text) override { ::log(text); }
+    void log(const lang::String& text) override { game::log(text); }
 };
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "host/Runtime.h"
 
-#include "host/desktop/NativeApplication.h"
-
 #include <cmath>
 
+#include "host/desktop/NativeApplication.h"
 #include "host/display/DisplayObject.h"
 #include "host/display/Stage.h"
 #include "host/events/Event.h"

@@ -12,19 +12,19 @@ namespace {
 class Log : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = setLogOutputs({
+        previous = game::setLogOutputs({
             [this](const std::string& text) { screen.push_back(text); },
             [this] { screen.push_back("<clear>"); },
             [this](const std::string& bytes) { file += bytes; },
         });
     }
-    void TearDown() override { setLogOutputs(previous); }
+    void TearDown() override { game::setLogOutputs(previous); }
 
     host::headless::HeadlessRuntime runtime;
     host::TraceCapture trace;
     std::vector<std::string> screen;
     std::string file;
-    LogOutputs previous;
+    game::LogOutputs previous;
 };
 
 TEST_F(Log, LineFormat) {
@@ -43,16 +43,16 @@ TEST_F(Log, LineFormat) {
     for (const Case& c : cases) {
         runtime.advance(c.clockMs - runtime.now());
         trace.clear();
-        log(c.text);
+        game::log(c.text);
         EXPECT_EQ(trace.lines(), (std::vector<std::string>{c.line})) << c.text;
     }
     EXPECT_EQ(screen.back(), " [not first");  // the on-screen text has no prefix
 }
 
 TEST_F(Log, EmptyOrNullTextOnlyClearsTheScreen) {
-    log();
-    log("");
-    log(lang::String());
+    game::log();
+    game::log("");
+    game::log(lang::String());
     EXPECT_TRUE(trace.lines().empty());
     EXPECT_EQ(screen, (std::vector<std::string>{"<clear>", "<clear>", "<clear>"}));
     EXPECT_EQ(file, "");
@@ -60,16 +60,16 @@ TEST_F(Log, EmptyOrNullTextOnlyClearsTheScreen) {
 
 TEST_F(Log, FileGetsThePrefixedLineInLatin1) {
     runtime.advance(42);
-    log("caf\xC3\xA9 \xE2\x82\xAC");  // é is in ISO-8859-1, the euro sign is not
-    log("[MEM] x");
+    game::log("caf\xC3\xA9 \xE2\x82\xAC");  // é is in ISO-8859-1, the euro sign is not
+    game::log("[MEM] x");
     EXPECT_EQ(file, "[42] caf\xE9 ?\r\n[42][MEM] x\r\n");
 }
 
 TEST_F(Log, AFailingOutputDoesNotEscape) {
-    setLogOutputs({[](const std::string&) { throw std::runtime_error("no text field"); }, nullptr, nullptr});
-    EXPECT_NO_THROW(log("still logged"));
+    game::setLogOutputs({[](const std::string&) { throw std::runtime_error("no text field"); }, nullptr, nullptr});
+    EXPECT_NO_THROW(game::log("still logged"));
     EXPECT_EQ(trace.lines().front(), "[LOG][0] still logged");
-    EXPECT_NO_THROW(log(""));  // no clear output installed
+    EXPECT_NO_THROW(game::log(""));  // no clear output installed
 }
 
 }  // namespace

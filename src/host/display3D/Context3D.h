@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's GPU context: state, resource factories, draws, and the checks that turn misuse
-// into clear errors instead of undefined GPU behaviour. It drives a Device (GlDevice, NullDevice)
+// into clear errors instead of undefined GPU behaviour. It drives a Device (gl::GlDevice, NullDevice)
 // that only sees calls that passed the checks.
 //
 // Semantics the engine relies on:

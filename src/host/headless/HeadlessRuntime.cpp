@@ -42,8 +42,6 @@ std::unique_ptr<HeadlessRuntime> HeadlessRuntime::create(const Options& options,
     return runtime;
 }
 
-HeadlessRuntime::HeadlessRuntime() = default;
-
 HeadlessRuntime::~HeadlessRuntime() {
     if (ownsDefaultFactory_) display::Stage3D::setDefaultDeviceFactory(previousDefaultFactory_);
 }

@@ -37,7 +37,7 @@ public:
     // reason goes to `gpuProblem` (the Stage3Ds then get NullDevices).
     static std::unique_ptr<HeadlessRuntime> create(const Options& options, std::string* gpuProblem = nullptr);
 
-    HeadlessRuntime();
+    HeadlessRuntime() = default;
     ~HeadlessRuntime() override;
 
     double now() const override { return now_; }
