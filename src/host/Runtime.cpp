@@ -6,6 +6,8 @@
 #include "host/display/DisplayObject.h"
 #include "host/display/Stage.h"
 #include "host/events/Event.h"
+#include "host/media/Mixer.h"
+#include "host/media/SoundMixer.h"
 #include "host/trace.h"
 #include "lang/Error.h"
 
@@ -15,11 +17,14 @@ namespace {
 Runtime* gCurrent = nullptr;
 }  // namespace
 
-Runtime::Runtime() : stage_(lang::make<display::Stage>()) {
+Runtime::Runtime() : stage_(lang::make<display::Stage>()), mixer_(std::make_shared<media::Mixer>(*this)) {
+    mixer_->setMaster(media::SoundMixer::masterGains());
     if (!gCurrent) gCurrent = this;
 }
 
 Runtime::~Runtime() {
+    // The back end has closed its output by now; channels that outlive the runtime stay stopped.
+    mixer_->shutdown();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -93,6 +98,7 @@ void Runtime::reportUncaughtError(std::exception_ptr error) {
 }
 
 void Runtime::runTurn(bool frame) {
+    mixer_->update();
     runQueuedCompletions();
     runDueTimers();
     if (frame) pulseFrame();

@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,9 @@ class Stage;
 }
 namespace events {
 class Event;
+}
+namespace media {
+class Mixer;
 }
 
 class Runtime {
@@ -99,6 +103,11 @@ public:
     // activation are sent to it by the back end.
     display::Stage& stage() const noexcept { return *stage_; }
 
+    // The mixer that plays every sound of this runtime (host::media). Each turn begins with its
+    // update (streams refilled, ended sounds retired, "soundComplete" queued); the back end
+    // decides what renders it: an audio device, or a sink driven by the clock.
+    const std::shared_ptr<media::Mixer>& mixer() const noexcept { return mixer_; }
+
     // Whether the application is in the foreground. Changing it broadcasts "activate" or
     // "deactivate" to every display object listening for it; setting the present state again
     // does nothing.
@@ -153,6 +162,7 @@ private:
     std::deque<std::function<void()>> completions_;
     lang::Ref<display::Stage> stage_;
     lang::Ref<events::Event> frameEvent_;
+    std::shared_ptr<media::Mixer> mixer_;
     bool active_ = true;
     bool quit_ = false;
     std::vector<std::string> reportedErrors_;

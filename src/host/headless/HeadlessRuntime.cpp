@@ -42,6 +42,8 @@ std::unique_ptr<HeadlessRuntime> HeadlessRuntime::create(const Options& options,
     return runtime;
 }
 
+HeadlessRuntime::HeadlessRuntime() : audio_(*mixer()) {}
+
 HeadlessRuntime::~HeadlessRuntime() {
     if (ownsDefaultFactory_) display::Stage3D::setDefaultDeviceFactory(previousDefaultFactory_);
 }
@@ -61,9 +63,11 @@ void HeadlessRuntime::advance(double ms) {
         } else if (++passesWithoutProgress > 100000) {
             throw lang::IllegalOperationError("Timers keep re-arming without delay; the clock cannot advance.");
         }
+        audio_.advanceTo(now_);
         runDueTimers();
     }
     now_ = end;
+    audio_.advanceTo(now_);
 }
 
 void HeadlessRuntime::runFrames(std::int32_t n, double msPerFrame) {

@@ -20,6 +20,9 @@
 // presented back buffers are kept for the screenshot, or NullDevices when EGL is not available
 // (it installs its device factory as Stage3D's default and puts the previous one back when
 // destroyed). A runtime made with the constructor leaves the devices to the test.
+//
+// Sound goes to a null sink (audio()) that the clock drives: advance mixes the time that passes,
+// up to each timer's due time before that timer runs. Tests can capture what was mixed.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "host/Runtime.h"
 #include "host/display/Stage3D.h"
 #include "host/headless/CapturedFrame.h"
+#include "host/headless/CaptureSink.h"
 
 namespace host::headless {
 
@@ -37,7 +41,7 @@ public:
     // reason goes to `gpuProblem` (the Stage3Ds then get NullDevices).
     static std::unique_ptr<HeadlessRuntime> create(const Options& options, std::string* gpuProblem = nullptr);
 
-    HeadlessRuntime() = default;
+    HeadlessRuntime();
     ~HeadlessRuntime() override;
 
     double now() const override { return now_; }
@@ -52,12 +56,15 @@ public:
     // Stage-sized: the stage colour, the last presented back buffer when the GPU is captured,
     // and the native overlay.
     lang::Ref<display::BitmapData> screenshot() override;
+    // The sound output.
+    headless::CaptureSink& audio() noexcept { return audio_; }
 
 private:
     double now_ = 0.0;
     bool ownsDefaultFactory_ = false;
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     std::shared_ptr<CapturedFrame> capturedFrame_;
+    headless::CaptureSink audio_;
 };
 
 }  // namespace host::headless
