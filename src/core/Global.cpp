@@ -1,5 +1,6 @@
 #include "core/Global.h"
 
+#include "display/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameHooks.h"
 #include "engine/display/DisplayObject.h"
@@ -65,6 +66,7 @@ void Global::updateCursor() {
 void Global::installHooks() {
     static GlobalHooks hooks;
     engine::core::GameHooks::install(&hooks);
+    display::Debug::install();
 }
 
 void Global::reset() {
@@ -74,6 +76,7 @@ void Global::reset() {
     sCurTouchCursorY = std::numeric_limits<double>::quiet_NaN();
     sCurTouchCursorType = nullptr;
     main = nullptr;
+    display::Debug::resetForTests();
 }
 
 }  // namespace core

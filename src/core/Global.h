@@ -27,7 +27,7 @@ public:
     // engine takes as a hover sample. Does nothing without a native stage.
     static void updateCursor();
 
-    // Makes these hooks and `log` the ones the engine calls.
+    // Makes these hooks and `log` the ones the engine calls, and the debug log the output of `log`.
     static void installHooks();
     // Back to the start state (tests).
     static void reset();

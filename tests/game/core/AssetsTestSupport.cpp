@@ -39,7 +39,6 @@ void FakeCodec::extract(lang::Object& sound, host::utils::ByteArray& target, std
 }
 
 AssetsTest::AssetsTest() {
-    dir.useAsAppDirectories();
     heap = std::make_unique<engine::utils::memory::Memory>(8u << 20);
     core::Assets::resetForTests();
     core::Global::installHooks();  // the engine's log lines reach the game's log

@@ -18,7 +18,7 @@
 #include "host/TraceCapture.h"
 #include "host/utils/ByteArray.h"
 #include "lvl/LevelWriter.h"
-#include "support/TempDirectory.h"
+#include "support/AppDirectories.h"
 
 namespace km2test {
 
@@ -80,7 +80,7 @@ protected:
 
     host::headless::HeadlessRuntime runtime;
     host::TraceCapture trace;
-    TempDirectory dir;
+    AppDirectories dir;
     std::unique_ptr<engine::utils::memory::Memory> heap;
     std::vector<Progress> progress;
     int engineReady = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDirectory.h"
+#include "support/TemporaryDirectory.h"
 #include "host/filesystem/File.h"
 #include "host/filesystem/FileMode.h"
 #include "host/filesystem/FileStream.h"
@@ -21,12 +21,12 @@ using host::filesystem::FileStream;
 class FileStreamTest : public testing::Test {
 protected:
     lang::Ref<File> write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const auto path = dir.path() / name;
+        const std::filesystem::path path = std::filesystem::path(dir.path()) / name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
         return lang::make<File>(path);
     }
-    km2test::TempDirectory dir;
+    km2test::TemporaryDirectory dir;
     FileStream fs;
 };
 
@@ -99,7 +99,7 @@ TEST_F(FileStreamTest, BulkReadsAcrossTheBufferIntoByteArraysAndMemory) {
 }
 
 TEST_F(FileStreamTest, WritesThenReadsBackAndModesBehave) {
-    const lang::Ref<File> file = lang::make<File>(dir.path() / "save.bin");
+    const lang::Ref<File> file = lang::make<File>(std::filesystem::path(dir.path()) / "save.bin");
     fs.open(*file, FileMode::WRITE);
     fs.writeInt(7);
     fs.writeInt(-2);
@@ -124,12 +124,12 @@ TEST_F(FileStreamTest, WritesThenReadsBackAndModesBehave) {
     EXPECT_EQ(file->size(), 13);
 
     try {
-        fs.open(*lang::make<File>(dir.path() / "missing.bin"), FileMode::READ);
+        fs.open(*lang::make<File>(std::filesystem::path(dir.path()) / "missing.bin"), FileMode::READ);
         FAIL() << "no error";
     } catch (const lang::IOError& e) {
         EXPECT_EQ(e.message(), "Error #3003: File or directory does not exist.");
     }
-    EXPECT_THROW(fs.open(*lang::make<File>(dir.path()), FileMode::READ), lang::IOError);  // a directory
+    EXPECT_THROW(fs.open(*lang::make<File>(std::filesystem::path(dir.path())), FileMode::READ), lang::IOError);  // a directory
     EXPECT_THROW(fs.open(*file, "readwrite"), lang::ArgumentError);
 }
 

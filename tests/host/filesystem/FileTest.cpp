@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "support/TempDirectory.h"
+#include "support/AppDirectories.h"
 #include "host/filesystem/File.h"
 
 namespace {
@@ -34,8 +34,7 @@ TEST(File, ResolvesRelativePathsLexicallyAndTellsWhetherTheyStayInside) {
 }
 
 TEST(File, ApplicationAndStorageDirectoriesExistenceAndSize) {
-    km2test::TempDirectory dir;
-    dir.useAsAppDirectories();
+    km2test::AppDirectories dir;
     EXPECT_EQ(File::applicationDirectory()->path(), dir.path());
 
     // The storage directory is made on first use, private to the user.
