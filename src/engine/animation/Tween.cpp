@@ -138,7 +138,9 @@ void Tween::advanceTime(double time) {
     // call of advanceTime on itself: a very short tween that repeats endlessly would otherwise nest
     // one call per cycle contained in a single frame, thousands deep.
     for (;;) {
-        if (time == 0.0 || (mRepeatCount == 1 && mCurrentTime == mTotalTime)) return;
+        // A negative count is a last cycle like 1: a completed tween must ignore further time,
+        // or the surplus of every advance would re-run the finished cycle without end.
+        if (time == 0.0 || (isLastCycle() && mCurrentTime == mTotalTime)) return;
 
         const double previousTime = mCurrentTime;
         const double restTime = mTotalTime - previousTime;
@@ -160,7 +162,11 @@ void Tween::advanceTime(double time) {
         for (std::size_t i = 0; i < mEntries.size(); ++i) {
             if (!mTarget) lang::throwNullReference();  // pooled or reset from a callback
             Entry& entry = mEntries[i];
-            if (std::isnan(entry.startValue)) entry.startValue = entry.accessor->get(mTarget.get());
+            if (std::isnan(entry.startValue)) {
+                // A property that does not hold a number starts from 0.
+                const double start = entry.accessor->get(mTarget.get());
+                entry.startValue = std::isnan(start) ? 0.0 : start;
+            }
             const Entry e = entry;
             switch (e.update) {
                 case UpdateKind::Standard: updateStandard(*e.accessor, e.startValue, e.endValue); break;

@@ -64,7 +64,7 @@ public:
     // "The property '<name>' is not animated" when there is none.
     double getEndValue(std::string_view property) const;
 
-    bool isComplete() const noexcept { return mCurrentTime >= mTotalTime && mRepeatCount == 1; }
+    bool isComplete() const noexcept { return mCurrentTime >= mTotalTime && isLastCycle(); }
     const lang::Ref<lang::Object>& target() const noexcept { return mTarget; }
     // The easing's name, "custom" when a function was set directly.
     const std::string& transition() const noexcept { return mTransitionName; }
@@ -136,6 +136,8 @@ protected:
     lang::Object* animationTarget() const override { return mTarget.get(); }
 
 private:
+    // 1 or a negative count: the current cycle is the last one.
+    bool isLastCycle() const noexcept { return mRepeatCount == 1 || mRepeatCount < 0; }
     enum class UpdateKind : std::uint8_t { Standard, Rgb, Rad, Deg };
     struct Entry {
         const lang::PropertyAccessor* accessor;  // from the target's table; its name has no hint

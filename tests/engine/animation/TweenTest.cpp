@@ -136,6 +136,39 @@ TEST_F(TweenTest, TimeClampAndZeroAdvance) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+// A negative count behaves as 1: the tween completes once and then ignores further time. (It used
+// to re-run its finished cycle without end; the throwing onUpdate turns such a loop into a failure.)
+TEST_F(TweenTest, ANegativeRepeatCountCompletesOnceAndThenIgnoresTime) {
+    auto tween = lang::make<Tween>(target, 1.0);
+    tween->animate("x", 10.0);
+    tween->setRepeatCount(-2);
+    watchRemoval(*tween);
+    int updates = 0;
+    tween->setOnUpdate(Function([&] {
+        if (++updates > 10) throw lang::Error("onUpdate keeps running after completion");
+    }));
+    tween->setOnComplete(note("complete"));
+    tween->advanceTime(0.6);
+    tween->advanceTime(0.6);
+    EXPECT_TRUE(tween->isComplete());
+    tween->advanceTime(0.5);
+    tween->advanceTime(2.0);
+    EXPECT_EQ(updates, 2);
+    EXPECT_DOUBLE_EQ(target->mX, 10.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"removeFromJuggler", "complete"}));
+}
+
+// A start value that is not a number counts as 0, read once.
+TEST_F(TweenTest, AStartValueThatIsNotANumberStartsFromZero) {
+    target->mX = std::numeric_limits<double>::quiet_NaN();
+    auto tween = lang::make<Tween>(target, 2.0);
+    tween->animate("x", 10.0);
+    tween->advanceTime(0.5);
+    EXPECT_DOUBLE_EQ(target->mX, 2.5);
+    tween->advanceTime(0.5);
+    EXPECT_DOUBLE_EQ(target->mX, 5.0);
+}
+
 TEST_F(TweenTest, RoundingColoursAndAngles) {
     struct Case {
         const char* property;
