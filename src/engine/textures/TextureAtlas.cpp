@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/utils/cleanMasterString.h"
+#include "host/trace.h"
 #include "lang/Error.h"
 #include "lang/Number.h"
 
@@ -143,7 +144,8 @@ bool TextureAtlas::getRotation(const std::string& name) const {
 }
 
 void TextureAtlas::addRegion(const std::string& name, const Rectangle& region, const Rectangle* frame, bool rotated) {
-    // A region outside the texture would map its images to coordinates beyond the atlas.
+    // Registered either way; a region outside the texture maps its images beyond the atlas, which
+    // the trace output names so that the description can be mended.
     const double textureWidth = mAtlasTexture->width();
     const double textureHeight = mAtlasTexture->height();
     const double tolerance = 1e-6;
@@ -151,9 +153,8 @@ void TextureAtlas::addRegion(const std::string& name, const Rectangle& region, c
                         region.x + region.width <= textureWidth + tolerance &&
                         region.y + region.height <= textureHeight + tolerance;
     if (!inside) {
-        throw lang::ArgumentError("Texture atlas region \"" + name + "\" " + describe(region) +
-                                  " lies outside its texture of " + lang::str(textureWidth) + "x" +
-                                  lang::str(textureHeight) + " points");
+        host::trace("[Engine] Texture atlas region \"" + name + "\" " + describe(region) + " lies outside its texture of " +
+                    lang::str(textureWidth) + "x" + lang::str(textureHeight) + " points");
     }
     mSubTextures[name] = lang::make<SubTexture>(mAtlasTexture, &region, false, frame, rotated);
     mSubTextureNames.reset();

@@ -7,9 +7,9 @@
 // "x", "y", "width", "height", "frameX", "frameY", "frameWidth", "frameHeight" (numbers in
 // atlas pixels, divided by the texture's scale) and "rotated" ("true" in any case).
 //
-// Level files drive these descriptions, so a region that does not lie within the atlas texture
-// (or has no numeric position and size) is refused with ArgumentError instead of sampling
-// outside the image.
+// A region that does not lie within the atlas texture (or has no numeric position and size) is
+// registered all the same, so that one bad entry does not cost a description its good regions;
+// it is reported on the trace output.
 
 #include <optional>
 #include <string>

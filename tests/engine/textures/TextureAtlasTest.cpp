@@ -1,14 +1,16 @@
 // TextureAtlas: parsing regions with frames, rotation and scale, names in order, lookups, and
-// descriptions that do not fit their texture.
+// entries that do not fit their texture.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureAtlas.h"
+#include "host/TraceCapture.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
 
@@ -122,28 +124,35 @@ TEST_F(TextureAtlasTest, DisposeDisposesTheAtlasTextureOnly) {
     EXPECT_TRUE(atlas.getTexture("x"));
 }
 
-TEST_F(TextureAtlasTest, DescriptionsThatDoNotFitTheTextureAreRefused) {
-    const char* bad[] = {
-        R"(<a><SubTexture name="wide" x="200" y="0" width="57" height="10"/></a>)",
-        R"(<a><SubTexture name="low" x="0" y="250" width="10" height="7"/></a>)",
-        R"(<a><SubTexture name="left" x="-1" y="0" width="10" height="10"/></a>)",
-        R"(<a><SubTexture name="nosize" x="0" y="0"/></a>)",
-        R"(<a><SubTexture name="text" x="left" y="0" width="10" height="10"/></a>)",
-    };
-    for (const char* xml : bad) {
-        try {
-            TextureAtlas atlas(sheet, lang::String(xml));
-            ADD_FAILURE() << xml;
-        } catch (const lang::ArgumentError& e) {
-            EXPECT_NE(e.message().find("lies outside its texture"), std::string::npos) << e.message();
-        }
-    }
+// One bad entry must not cost a description its good regions: entries outside the texture or
+// without numeric geometry are registered as they stand, each named on the trace output.
+TEST_F(TextureAtlasTest, EntriesThatDoNotFitTheTextureAreKeptAndReported) {
+    host::TraceCapture trace;
+    TextureAtlas atlas(sheet, lang::String(R"(<a>
+        <SubTexture name="good" x="0" y="0" width="10" height="10"/>
+        <SubTexture name="wide" x="200" y="0" width="57" height="10"/>
+        <SubTexture name="left" x="-1" y="0" width="10" height="10"/>
+        <SubTexture name="nosize" x="0" y="0"/>
+        <SubTexture name="text" x="left" y="0" width="10" height="10"/>
+        <SubTexture name="edge" x="200px" y=" 1e1" width="56" height="246"/>
+    </a>)"));
+    EXPECT_EQ(atlas.getNames(), (std::vector<std::string>{"edge", "good", "left", "nosize", "text", "wide"}));
+    EXPECT_TRUE(atlas.getRegion("wide")->equals(Rectangle(200, 0, 57, 10)));
+    EXPECT_TRUE(atlas.getRegion("left")->equals(Rectangle(-1, 0, 10, 10)));
+    EXPECT_TRUE(std::isnan(atlas.getRegion("nosize")->width));
+    EXPECT_TRUE(std::isnan(atlas.getRegion("text")->x));
+    EXPECT_DOUBLE_EQ(atlas.getTexture("wide")->width(), 57);
     // The edges themselves are inside; numbers are read from the start of the text.
-    TextureAtlas fits(sheet, lang::String(R"(<a><SubTexture name="edge" x="200px" y=" 1e1" width="56" height="246"/></a>)"));
-    EXPECT_TRUE(fits.getRegion("edge")->equals(Rectangle(200, 10, 56, 246)));
+    EXPECT_TRUE(atlas.getRegion("edge")->equals(Rectangle(200, 10, 56, 246)));
+    ASSERT_EQ(trace.lines().size(), 4u);
+    EXPECT_EQ(trace.lines()[0],
+              "[Engine] Texture atlas region \"wide\" (200, 0, 57, 10) lies outside its texture of 256x256 points");
+    EXPECT_NE(trace.lines()[2].find("\"nosize\" (0, 0, NaN, NaN)"), std::string::npos) << trace.lines()[2];
 
+    TextureAtlas direct(sheet);
+    direct.addRegion("x", Rectangle(0, 0, 300, 1));
+    EXPECT_TRUE(direct.getRegion("x")->equals(Rectangle(0, 0, 300, 1)));
     EXPECT_THROW(TextureAtlas(sheet, lang::String("<a><SubTexture name=")), lang::TypeError);
-    EXPECT_THROW(TextureAtlas(sheet).addRegion("x", Rectangle(0, 0, 300, 1)), lang::ArgumentError);
 }
 
 TEST_F(TextureAtlasTest, AnUnnamedEntryIsCalledNull) {
