@@ -37,12 +37,22 @@ std::array<std::deque<std::pair<const char*, BlendMode::Factors>>, 2> builtIn() 
 
 BlendMode::BlendMode() { throw errors::AbstractClassError(); }
 
+std::deque<BlendMode::Factors>& BlendMode::pairs() {
+    static std::deque<Factors> sPairs;
+    return sPairs;
+}
+
+const BlendMode::Factors* BlendMode::store(const Factors& factors) {
+    pairs().push_back(factors);
+    return &pairs().back();
+}
+
 std::array<BlendMode::Table, 2>& BlendMode::tables() {
     static std::array<Table, 2> sBlendFactors = [] {
         std::array<Table, 2> t;
         const auto modes = builtIn();
         for (std::size_t k = 0; k < 2; ++k) {
-            for (const auto& [name, factors] : modes[k]) t[k].push_back({name, factors});
+            for (const auto& [name, factors] : modes[k]) t[k].push_back({name, store(factors)});
         }
         return t;
     }();
@@ -59,16 +69,17 @@ BlendMode::Entry* BlendMode::find(Table& table, std::string_view name) noexcept 
 const BlendMode::Factors& BlendMode::getBlendFactors(std::string_view mode, bool premultipliedAlpha) {
     const Entry* entry = find(tables()[premultipliedAlpha ? 1 : 0], mode);
     if (!entry) throw lang::ArgumentError("Invalid blend mode");
-    return entry->factors;
+    return *entry->factors;
 }
 
 void BlendMode::registerBlendMode(const std::string& name, const std::string& sourceFactor,
                                   const std::string& destFactor, bool premultipliedAlpha) {
     Table& chosen = tables()[premultipliedAlpha ? 1 : 0];
     Table& other = tables()[premultipliedAlpha ? 0 : 1];
-    if (Entry* entry = find(chosen, name)) entry->factors = {sourceFactor, destFactor};
-    else chosen.push_back({name, {sourceFactor, destFactor}});
-    if (!find(other, name)) other.push_back({name, {sourceFactor, destFactor}});
+    const Factors factors = {sourceFactor, destFactor};
+    if (Entry* entry = find(chosen, name)) entry->factors = store(factors);
+    else chosen.push_back({name, store(factors)});
+    if (!find(other, name)) other.push_back({name, store(factors)});
 }
 
 void BlendMode::reset() {
@@ -76,7 +87,7 @@ void BlendMode::reset() {
     const auto modes = builtIn();
     for (std::size_t k = 0; k < 2; ++k) {
         t[k].clear();
-        for (const auto& [name, factors] : modes[k]) t[k].push_back({name, factors});
+        for (const auto& [name, factors] : modes[k]) t[k].push_back({name, store(factors)});
     }
 }
 

@@ -31,8 +31,9 @@ public:
     // The stored pair of the table for premultiplied (true) or straight alpha. A name the table
     // does not hold ("auto" included) throws ArgumentError "Invalid blend mode".
     static const Factors& getBlendFactors(std::string_view mode, bool premultipliedAlpha = true);
-    // Stores the pair under `name` in the chosen table (replacing an earlier one) and, when the
-    // other table has no entry of that name, there too. (`register` is a keyword in C++.)
+    // Stores a new pair under `name` in the chosen table (replacing an earlier one) and, when the
+    // other table has no entry of that name, there too. A pair returned earlier keeps its factors.
+    // (`register` is a keyword in C++.)
     static void registerBlendMode(const std::string& name, const std::string& sourceFactor,
                                   const std::string& destFactor, bool premultipliedAlpha = true);
 
@@ -42,13 +43,16 @@ public:
 private:
     struct Entry {
         std::string name;
-        Factors factors;
+        const Factors* factors;
     };
-    // A deque keeps every entry in place when one is added, so returned pairs stay valid.
     using Table = std::deque<Entry>;
 
     static Entry* find(Table& table, std::string_view name) noexcept;
     static std::array<Table, 2>& tables();
+    // Every pair ever stored, never changed or removed (registering is rare): a pair handed out
+    // stays valid and keeps its factors when its name gets a new pair.
+    static std::deque<Factors>& pairs();
+    static const Factors* store(const Factors& factors);
 };
 
 }  // namespace engine::display

@@ -76,4 +76,15 @@ TEST_F(BlendModeTest, RegisteringFillsTheOtherTableOnlyWhenItLacksTheName) {
     EXPECT_THROW(BlendMode::getBlendFactors("glow"), lang::ArgumentError);
 }
 
+// A pair handed out earlier (the render state may still hold it) keeps its factors when the name is
+// registered again; the table answers with the new pair from then on.
+TEST_F(BlendModeTest, RegisteringAgainStoresANewPairAndLeavesAnEarlierOneAlone) {
+    const BlendMode::Factors& before = BlendMode::getBlendFactors("add");
+    BlendMode::registerBlendMode("add", "zero", "sourceColor");
+    EXPECT_EQ(before[0], "one");
+    EXPECT_EQ(before[1], "one");
+    EXPECT_EQ(pair("add", true), "zero sourceColor");
+    EXPECT_NE(&BlendMode::getBlendFactors("add"), &before);
+}
+
 }  // namespace
