@@ -165,6 +165,9 @@ TEST(ByteArray, TextReadingSkipsTheMarkStopsAtZeroAndKeepsOtherBytesAsLatin1) {
         EXPECT_EQ(b.position(), c.bytes.size());  // the whole run is consumed
         EXPECT_EQ(b.toString(), c.text);
     }
+    ByteArray fresh;
+    EXPECT_EQ(fresh.toString(), "");
+    EXPECT_EQ(fresh.readUTFBytes(0), "");
 }
 
 TEST(ByteArray, ReadingPastTheEndThrowsAndKeepsThePosition) {
