@@ -36,6 +36,22 @@ void Program3D::upload(std::span<const std::uint8_t> vertexProgram, std::span<co
         throw lang::Error("Program3D.upload: the program reads more constant registers than the \"" + ctx->profile() +
                           "\" profile has");
     }
+    // The byte code of later versions may name registers this context has no slot for; the draw
+    // looks each one up in its tables, so anything past them is refused here.
+    const auto highest = [](std::uint32_t bits) {
+        int top = -1;
+        for (int i = 0; bits; bits >>= 1, ++i) top = i;
+        return top;
+    };
+    if (const int va = highest(vertex.attributesRead()); va >= Context3D::kMaxAttributes) {
+        throw lang::Error("Program3D.upload: the vertex program reads va" + std::to_string(va) + "; this context has " +
+                          std::to_string(Context3D::kMaxAttributes) + " vertex attributes (va0 to va" +
+                          std::to_string(Context3D::kMaxAttributes - 1) + ")");
+    }
+    if (const int fs = highest(fragment.samplersUsed()); fs >= Context3D::kMaxSamplers) {
+        throw lang::Error("Program3D.upload: the fragment program samples fs" + std::to_string(fs) +
+                          "; this context has " + std::to_string(Context3D::kMaxSamplers) + " samplers");
+    }
     AgalProgram::checkLinkage(vertex, fragment);
     const Device::Handle created = device->createProgram(vertex, fragment);
     if (handle()) device->destroyProgram(handle());

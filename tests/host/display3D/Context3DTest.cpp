@@ -231,4 +231,30 @@ TEST(Context3DTest, ProfileSetsTheRegisterLimits) {
     EXPECT_NO_THROW(gputest::program(*standard, "mov op, va0", "ife fc0.x, fc0.y\nmov ft0, fc0\neif\nmov oc, fc1", 2));
 }
 
+// Version 3 byte code names up to 16 attributes, the context has 8 slots: a program reaching past
+// them is refused at upload, before a draw could look it up past the attribute table.
+TEST(Context3DTest, UploadRefusesAttributesPastTheContextsSlots) {
+    // "mov op, va<n>" and "mov oc, fc0" in AGAL 3, written out so that no assembler limit hides the case.
+    const auto code = [](std::uint8_t kind, std::uint8_t sourceType, std::uint8_t sourceIndex) {
+        std::vector<std::uint8_t> c = {0xA0, 3, 0, 0, 0, 0xA1, kind};
+        const std::uint8_t instruction[24] = {0, 0, 0, 0,  0, 0, 0x0F, 3,
+                                              sourceIndex, 0, 0, 0xE4, sourceType, 0, 0, 0,
+                                              0, 0, 0, 0, 0, 0, 0, 0};
+        c.insert(c.end(), std::begin(instruction), std::end(instruction));
+        return c;
+    };
+    auto ctx = gputest::makeNullContext("standardExtended");
+    const std::vector<std::uint8_t> fragment = code(1, 1, 0);
+    EXPECT_NO_THROW(ctx->createProgram()->upload(code(0, 0, 7), fragment));
+    for (std::uint8_t va : {8, 15}) {
+        SCOPED_TRACE(va);
+        try {
+            ctx->createProgram()->upload(code(0, 0, va), fragment);
+            ADD_FAILURE() << "no error";
+        } catch (const lang::Error& e) {
+            EXPECT_THAT(e.message(), HasSubstr("reads va" + std::to_string(va) + "; this context has 8 vertex attributes"));
+        }
+    }
+}
+
 }  // namespace
