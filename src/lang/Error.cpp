@@ -32,12 +32,19 @@ std::string describeFrame(const char* symbol) {
 }  // namespace
 
 Error::Error(std::string message, int id) : message_(std::move(message)), id_(id) {
-    void* addresses[48];
-    int n = ::backtrace(addresses, 48);
-    std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(addresses, n), std::free);
-    if (!symbols) return;
-    // Frame 0 is this constructor; keep the rest.
-    for (int i = 1; i < n; ++i) frames_.push_back(describeFrame(symbols.get()[i]));
+    numAddresses_ = ::backtrace(addresses_.data(), kMaxFrames);
+}
+
+const std::vector<std::string>& Error::stackFrames() const {
+    if (symbolised_) return frames_;
+    symbolised_ = true;
+    if (numAddresses_ <= 1) return frames_;
+    std::unique_ptr<char*, void (*)(void*)> symbols(::backtrace_symbols(addresses_.data(), numAddresses_), std::free);
+    if (!symbols) return frames_;
+    // Frame 0 is the constructor; keep the rest.
+    frames_.reserve(static_cast<std::size_t>(numAddresses_ - 1));
+    for (int i = 1; i < numAddresses_; ++i) frames_.push_back(describeFrame(symbols.get()[i]));
+    return frames_;
 }
 
 std::string Error::toString() const {
@@ -51,7 +58,7 @@ std::string Error::toString() const {
 
 std::string Error::getStackTrace() const {
     std::string s = toString();
-    for (const auto& f : frames_) {
+    for (const auto& f : stackFrames()) {
         s += "\n\tat ";
         s += f;
     }

@@ -1,7 +1,11 @@
 #pragma once
 // The error classes of the original runtime: a message, a numeric id and the stack trace
 // captured where the error was made. Engine and game errors derive from these.
+//
+// Making an error only records the return addresses; they are turned into text when the stack
+// is first read, so errors that are thrown and caught as part of normal control flow stay cheap.
 
+#include <array>
 #include <exception>
 #include <string>
 #include <vector>
@@ -21,14 +25,20 @@ public:
     std::string toString() const;
     // toString() followed by one "\tat frame" line per captured frame.
     std::string getStackTrace() const;
-    const std::vector<std::string>& stackFrames() const noexcept { return frames_; }
+    // One text per captured frame, innermost first (symbolised on the first call).
+    const std::vector<std::string>& stackFrames() const;
 
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
+    static constexpr int kMaxFrames = 48;
+
     std::string message_;
     int id_;
-    std::vector<std::string> frames_;
+    std::array<void*, kMaxFrames> addresses_{};
+    int numAddresses_ = 0;
+    mutable bool symbolised_ = false;
+    mutable std::vector<std::string> frames_;
 };
 
 #define KM2_LANG_ERROR_CLASS(Cls, Base)                                        \

@@ -1,7 +1,22 @@
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include "lang/Error.h"
 #include "lang/Object.h"
+
+// Counts the symbolisations of captured stacks; this test program's own definition comes before
+// the C library's, which it calls.
+namespace {
+int gSymbolisations = 0;
+}  // namespace
+
+char** backtrace_symbols(void* const* array, int size) __THROW {
+    using Real = char** (*)(void* const*, int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "backtrace_symbols"));
+    ++gSymbolisations;
+    return real(array, size);
+}
 
 namespace {
 
@@ -44,6 +59,25 @@ TEST(Error, CarriesNameMessageIdAndStack) {
     EXPECT_FALSE(e.stackFrames().empty());
     EXPECT_EQ(e.getStackTrace().rfind("RangeError: Index out of range\n\tat ", 0), 0u);
     EXPECT_EQ(lang::Error().toString(), "Error");
+}
+
+// Symbolising a stack takes microseconds; errors thrown and caught without being shown must not pay
+// for it. The text is made once, on the first read, and survives copying.
+TEST(Error, SymbolisesItsStackOnlyWhenTheTextIsRead) {
+    gSymbolisations = 0;
+    lang::ArgumentError e("bad");
+    try {
+        throw lang::RangeError("thrown and caught");
+    } catch (const lang::Error&) {
+    }
+    EXPECT_EQ(gSymbolisations, 0);
+    const lang::ArgumentError copy = e;
+    const std::string trace = copy.getStackTrace();
+    EXPECT_EQ(gSymbolisations, 1);
+    EXPECT_EQ(trace.rfind("ArgumentError: bad\n\tat ", 0), 0u) << trace;
+    EXPECT_EQ(copy.getStackTrace(), trace);
+    EXPECT_EQ(copy.stackFrames().size(), e.stackFrames().size());
+    EXPECT_EQ(gSymbolisations, 2);  // the original made its own text
 }
 
 }  // namespace
