@@ -469,6 +469,9 @@ const lang::PropertyTable& DisplayObject::classProperties() {
             lang::PropertyAccessor{
                 "height", [](Object* o) { return static_cast<DisplayObject*>(o)->height(); },
                 [](Object* o, double v) { static_cast<DisplayObject*>(o)->setHeight(v); }},
+            // Read only: lets the juggler's report warn about a pooled object that is still animated.
+            lang::PropertyAccessor{
+                "_inPool", [](Object* o) { return static_cast<DisplayObject*>(o)->_inPool ? 1.0 : 0.0; }, nullptr},
         });
     return table;
 }

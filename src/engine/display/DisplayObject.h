@@ -173,7 +173,7 @@ public:
     bool _inPool = false;
 
     // Numeric properties by name (x, y, pivotX, pivotY, scaleX, scaleY, scale, skewX, skewY,
-    // rotation, alpha, width, height, visible as 0/1).
+    // rotation, alpha, width, height, visible as 0/1, and the read-only _inPool as 0/1).
     const lang::PropertyTable* propertyTable() const override { return &classProperties(); }
     static const lang::PropertyTable& classProperties();
 

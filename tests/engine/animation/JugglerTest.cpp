@@ -12,6 +12,7 @@
 #include "engine/animation/Tween.h"
 #include "engine/animation/TweenFunction.h"
 #include "engine/core/GameHooks.h"
+#include "engine/display/Sprite.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "lang/Error.h"
@@ -330,6 +331,65 @@ TEST_F(JugglerTest, RemoveTweensAndContainsTweens) {
     EXPECT_TRUE(juggler->contains(t3));
 }
 
+// removeTweens takes its listener off every object it drops, not only off tweens: a function tween
+// dropped from a juggler that is then destroyed would otherwise call into the dead juggler when it
+// ends somewhere else.
+TEST_F(JugglerTest, AnObjectDroppedByRemoveTweensOutlivesItsJuggler) {
+    std::vector<double> values;
+    Function sink([&](double v) { values.push_back(v); });
+    auto fn = lang::make<TweenFunction>(sink, 1.0);
+    fn->animate(0.0, 1.0);
+    {
+        auto scene = lang::make<Juggler>();
+        scene->add(fn);
+        scene->removeTweens(sink);
+    }
+    juggler->add(fn);
+    juggler->advanceTime(1.0);  // ends: "removeFromJuggler" reaches only the living juggler
+    EXPECT_EQ(values, std::vector<double>{1.0});
+    EXPECT_FALSE(juggler->contains(fn));
+}
+
+// An animatable whose pool the juggler manages, as the sound tween's is: the juggler hands it back
+// (droppedByJuggler) when it drops it for good, by its own "removeFromJuggler" or by removeTweens,
+// never when it is only removed or purged.
+class PooledFade : public engine::events::EventDispatcher, public IAnimatable {
+public:
+    explicit PooledFade(lang::Object* target) : target(target) {}
+    void advanceTime(double) override {}
+    lang::Object* animationTarget() const override { return target; }
+    void droppedByJuggler() override { ++returned; }
+    lang::Object* target;
+    int returned = 0;
+};
+
+TEST_F(JugglerTest, AnimatablesWithAJugglerManagedPoolGoBackWhenDroppedForGood) {
+    auto ended = lang::make<PooledFade>(target.get());
+    auto targeted = lang::make<PooledFade>(target.get());
+    auto removed = lang::make<PooledFade>(target.get());
+    auto purged = lang::make<PooledFade>(nullptr);
+    auto tween = juggler->tween(target, 1.0, {{"x", 1}});
+    for (auto* fade : {ended.get(), targeted.get(), removed.get()}) juggler->add(fade);
+
+    ended->dispatchEventWith(Event::REMOVE_FROM_JUGGLER);
+    EXPECT_EQ(ended->returned, 1);
+    EXPECT_FALSE(juggler->contains(ended));
+
+    juggler->remove(removed);
+    EXPECT_EQ(removed->returned, 0);
+    juggler->removeTweens(target.get());
+    EXPECT_EQ(targeted->returned, 1);
+    EXPECT_EQ(removed->returned, 0);
+    EXPECT_EQ(ended->returned, 1);
+    EXPECT_EQ(tween->target(), target);  // a tween is neither reset nor pooled
+    EXPECT_EQ(Tween::poolSize(), 0u);
+
+    juggler->add(purged);
+    juggler->purge();
+    EXPECT_EQ(purged->returned, 0);
+    EXPECT_FALSE(juggler->contains(purged));
+}
+
 TEST_F(JugglerTest, DelayedAndRepeatedCalls) {
     std::vector<std::string> calls;
     Function record([&](const std::string& s, double n) { calls.push_back(s + lang::str(n)); });
@@ -373,27 +433,26 @@ TEST_F(JugglerTest, DebugTweensReport) {
     EXPECT_EQ(hooks.lines[2], "[JUGGLER][TWEEN] [object Probe] false");
 }
 
-// An animatable that publishes "_inPool" (as pooled display objects do) and is still listed.
-class PooledProbe : public Probe {
+// A display object that animates itself on the juggler (as the game's movies do) and publishes
+// nothing of its own: the in-pool flag comes from DisplayObject.
+class PlayingSprite : public engine::display::Sprite, public IAnimatable {
 public:
-    using Probe::Probe;
-    bool flag = true;
-    double inPool() const { return flag ? 1.0 : 0.0; }
-    const lang::PropertyTable* propertyTable() const override {
-        static const lang::PropertyTable table(nullptr, {lang::property<&PooledProbe::inPool>("_inPool")});
-        return &table;
-    }
+    void advanceTime(double) override {}
 };
 
-TEST_F(JugglerTest, DebugTweensWarnsAboutObjectsInAPool) {
+TEST_F(JugglerTest, DebugTweensWarnsAboutDisplayObjectsInTheirPool) {
     LogHooks hooks;
     engine::core::GameHooks::install(&hooks);
-    juggler->add(lang::make<PooledProbe>("p", log));
+    auto sprite = lang::make<PlayingSprite>();
+    juggler->add(sprite);
+    juggler->debugTweens();
+    sprite->_inPool = true;
     juggler->debugTweens();
     engine::core::GameHooks::install(nullptr);
     EXPECT_EQ(hooks.lines, (std::vector<std::string>{
-                               "[JUGGLER] DebugTweens 1", "[JUGGLER][TWEEN] [object PooledProbe] true",
-                               "[WARNING] ############################### tween in pool found! [object PooledProbe]"}));
+                               "[JUGGLER] DebugTweens 1", "[JUGGLER][TWEEN] [object PlayingSprite] false",
+                               "[JUGGLER] DebugTweens 1", "[JUGGLER][TWEEN] [object PlayingSprite] true",
+                               "[WARNING] ############################### tween in pool found! [object PlayingSprite]"}));
 }
 
 }  // namespace
