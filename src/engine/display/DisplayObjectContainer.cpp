@@ -1,5 +1,6 @@
 #include "engine/display/DisplayObjectContainer.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -362,6 +363,24 @@ void DisplayObjectContainer::render(core::RenderSupport& support, double parentA
         }
         support.setBlendMode(blendMode);
         support.popMatrix();
+    }
+}
+
+void DisplayObjectContainer::spliceChildren(std::int32_t startIndex, std::uint32_t deleteCount,
+                                            const lang::Ref<DisplayObject>& insertee) {
+    const std::int64_t n = static_cast<std::int64_t>(mChildren.size());
+    std::int64_t start = startIndex < 0 ? startIndex + n : startIndex;
+    start = std::clamp<std::int64_t>(start, 0, n);
+    const std::int64_t removed = std::min<std::int64_t>(deleteCount, n - start);
+    const auto first = mChildren.begin() + static_cast<std::ptrdiff_t>(start);
+    if (insertee && removed > 0) {
+        // Replace in place, then close the rest of the gap.
+        *first = insertee;
+        mChildren.erase(first + 1, first + static_cast<std::ptrdiff_t>(removed));
+    } else if (insertee) {
+        mChildren.insert(first, insertee);
+    } else {
+        mChildren.erase(first, first + static_cast<std::ptrdiff_t>(removed));
     }
 }
 

@@ -98,6 +98,12 @@ public:
                           std::size_t startIndex, std::size_t length, std::vector<lang::Ref<DisplayObject>>& buffer);
 
 protected:
+    // Removes up to deleteCount children from startIndex on (a negative start counts from the
+    // end; both are clamped to the list) and inserts the insertee, when given, in their place,
+    // in the list's own storage. Parent links are left as they are: the caller keeps them.
+    void spliceChildren(std::int32_t startIndex, std::uint32_t deleteCount = 0xFFFFFFFFu,
+                        const lang::Ref<DisplayObject>& insertee = nullptr);
+
     std::vector<lang::Ref<DisplayObject>> mChildren;
     bool mTouchGroup = false;
 

@@ -198,6 +198,43 @@ TEST_F(ChildList, ChildrenOutlivingTheirContainerLoseTheLink) {
     EXPECT_EQ(boxes[1]->parent(), nullptr);
 }
 
+// A container that opens its in-place splice to the test.
+class SplicingContainer : public DisplayObjectContainer {
+public:
+    using DisplayObjectContainer::spliceChildren;
+};
+
+TEST(ContainerSplice, RemovesAndInsertsInPlaceWithoutTouchingParentLinks) {
+    struct Case {
+        std::int32_t start;
+        std::uint32_t count;
+        bool insert;
+        const char* order;
+    };
+    const Case cases[] = {
+        {1, 2, false, "034"},        {1, 2, true, "0x34"},       {2, 0, true, "01x234"},
+        {-2, 1, false, "0124"},      {-9, 1, true, "x1234"},     {3, 0xFFFFFFFFu, false, "012"},
+        {9, 1, true, "01234x"},      {5, 0, false, "01234"},     {0, 0xFFFFFFFFu, true, "x"},
+        {4, 7, true, "0123x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.count) + (c.insert ? " x" : ""));
+        auto container = make<SplicingContainer>();
+        std::vector<Ref<Box>> boxes;
+        for (int i = 0; i < 5; ++i) {
+            boxes.push_back(make<Box>(1, 1, std::to_string(i)));
+            container->addChild(boxes.back());
+        }
+        auto x = make<Box>(1, 1, "x");
+        container->spliceChildren(c.start, c.count, c.insert ? Ref<DisplayObject>(x) : nullptr);
+        std::string order;
+        for (int i = 0; i < container->numChildren(); ++i) order += static_cast<Box*>(container->getChildAt(i))->label();
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(x->parent(), nullptr);
+        for (const auto& box : boxes) EXPECT_EQ(box->parent(), container.get());
+    }
+}
+
 TEST(ContainerBounds, EmptyContainerIsItsOriginAndChildrenUnite) {
     auto parent = make<DisplayObjectContainer>();
     auto empty = make<DisplayObjectContainer>();
