@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/RenderSupport.h"
+#include "host/display3D/Context3D.h"
 #include "lang/Error.h"
 
 namespace engine::display {
@@ -62,5 +65,35 @@ void Stage::setScaleY(double) { throw lang::IllegalOperationError("Cannot scale 
 void Stage::setSkewX(double) { throw lang::IllegalOperationError("Cannot skew stage"); }
 void Stage::setSkewY(double) { throw lang::IllegalOperationError("Cannot skew stage"); }
 void Stage::setRotation(double) { throw lang::IllegalOperationError("Cannot rotate stage"); }
+
+lang::Ref<host::display::BitmapData> Stage::drawToBitmapData(lang::Ref<host::display::BitmapData> destination,
+                                                             bool transparent) {
+    core::RenderSupport support;
+    core::Engine* engine = core::Engine::current();
+    if (!engine) lang::throwNullReference();
+    host::display3D::Context3D* context = engine->context().get();
+    if (!context) lang::throwNullReference();
+    if (!destination) {
+        const std::int32_t pixelsPerPoint = engine->backBufferPixelsPerPoint();
+        destination = lang::make<host::display::BitmapData>(engine->backBufferWidth() * pixelsPerPoint,
+                                                            engine->backBufferHeight() * pixelsPerPoint, transparent,
+                                                            0xFFFFFFFFu);
+    }
+    support.setRenderTarget(nullptr);
+    support.setOrthographicProjection(0, 0, mWidth, mHeight);
+    if (transparent) {
+        core::RenderSupport::clear(0, 0.0);
+    } else {
+        core::RenderSupport::clear(mColor, 1.0);
+    }
+    render(support, 1.0);
+    support.finishQuadBatch();
+    support.dispose();
+
+    context->drawToBitmapData(*destination);
+    context->present();
+    context->clear();
+    return destination;
+}
 
 }  // namespace engine::display

@@ -15,6 +15,8 @@
 //   event until its last "enterFrame" listener goes); the stage's own entry does not count.
 // - engineStage() is the stage of the current engine instance: the one that display objects
 //   register their enter-frame listeners with. The engine sets it when it becomes current.
+// - drawToBitmapData renders the whole tree into the back buffer of the current engine and reads
+//   it back: a snapshot at the back buffer's pixel size (or into a given bitmap).
 
 #include <cstdint>
 #include <string_view>
@@ -22,6 +24,7 @@
 
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/events/EnterFrameEvent.h"
+#include "host/display/BitmapData.h"
 #include "lang/Object.h"
 
 namespace engine::display {
@@ -46,6 +49,13 @@ public:
                                 std::vector<lang::Ref<DisplayObject>>& listeners) override;
 
     DisplayObject* hitTest(const host::geom::Point& localPoint, bool forTouch = false) override;
+
+    // Renders the stage into the current engine's back buffer, cleared to transparent black (or,
+    // opaque, to the stage colour), and copies it into `destination`, or into a new bitmap of the
+    // back buffer's pixel size filled with opaque white; then presents and clears the context.
+    // Returns the bitmap. Without a current engine or GPU context: the null-reference error.
+    lang::Ref<host::display::BitmapData> drawToBitmapData(lang::Ref<host::display::BitmapData> destination = nullptr,
+                                                          bool transparent = true);
 
     void setWidth(double value) override;
     void setHeight(double value) override;

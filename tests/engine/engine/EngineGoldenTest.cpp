@@ -300,4 +300,27 @@ TEST_F(EngineGolden, ACachedFilter) {
                            second->premultipliedPixels()));
 }
 
+// The snapshot holds what a frame shows: opaque, the stage colour where nothing is drawn; transparent,
+// nothing there.
+TEST_F(EngineGolden, StageSnapshotMatchesThePresentedFrame) {
+    root->addChild(image(region(0, 0, 16, 16), 4, 4, 2.0));
+    Ref<Quad> veil = lang::make<Quad>(40, 30, 0xFF00FF);
+    veil->setAlpha(0.5);
+    veil->setX(30);
+    veil->setY(50);
+    root->addChild(veil);
+    const Ref<BitmapData> presented = renderFrame();
+    const Ref<BitmapData> opaque = engine->stage()->drawToBitmapData(nullptr, false);
+    ASSERT_EQ(opaque->width(), 96);
+    ASSERT_EQ(opaque->height(), 96);
+    EXPECT_TRUE(std::equal(presented->premultipliedPixels(), presented->premultipliedPixels() + 96 * 96,
+                           opaque->premultipliedPixels()));
+    EXPECT_EQ(opaque->getPixel32(90, 10), 0xFF203040u);
+
+    const Ref<BitmapData> transparent = engine->stage()->drawToBitmapData();
+    EXPECT_EQ(transparent->getPixel32(90, 10), 0u);
+    EXPECT_EQ(transparent->getPixel32(10, 10), opaque->getPixel32(10, 10));
+    EXPECT_EQ(transparent->getPixel32(50, 60) >> 24, 0x80u);
+}
+
 }  // namespace
