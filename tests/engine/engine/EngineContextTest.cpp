@@ -13,6 +13,7 @@
 #include "host/TraceCapture.h"
 #include "host/display/Sprite.h"
 #include "host/display3D/NullDevice.h"
+#include "host/events/ErrorEvent.h"
 #include "host/system/Capabilities.h"
 #include "host/text/TextField.h"
 #include "host/utils/ByteArray.h"
@@ -43,6 +44,10 @@ TEST_F(EngineTest, AutoFallsBackProfileByProfileOneMillisecondAfterEachFailure) 
         const char* name;
         bool refuseAtOnce;  // the device rejects the missing profiles synchronously
     };
+    // The failed attempts' "error" events stop at the request's own listeners: neither the
+    // engine's permanent one (which would show the fatal-error box) nor the application hears them.
+    int heard = 0;
+    stage3D().addEventListener("error", lang::Function([&heard] { ++heard; }));
     for (const Case c : {Case{"errors", false}, Case{"refusals", true}}) {
         SCOPED_TRACE(c.name);
         stage3D().setOfferedProfiles({"baseline", "baselineConstrained"});
@@ -54,6 +59,8 @@ TEST_F(EngineTest, AutoFallsBackProfileByProfileOneMillisecondAfterEachFailure) 
         EXPECT_EQ(settle(*engine), 4);  // four failures, each retried a millisecond later
         EXPECT_EQ(engine->profile(), "baseline");
         EXPECT_EQ(devices.size(), 1u);
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(fatalText(*engine), "");
         engine->dispose();
         engine = nullptr;
         devices.clear();
@@ -118,6 +125,21 @@ TEST_F(EngineTest, StageErrorsBecomeTheFatalErrorDisplay) {
     engine = makeEngine(Value::newArray({"baseline", "baselineConstrained"}));
     settle(*engine, 5);
     EXPECT_EQ(fatalText(*engine), "Context3D not available! Possible reasons: wrong wmode or missing device support.");
+    engine->dispose();
+
+    // Any other error of the surface: its text.
+    stage3D().setDeviceFactory([this](std::string*) {
+        auto device = std::make_unique<km2test::RecordingDevice>();
+        devices.push_back(device.get());
+        return std::unique_ptr<host::display3D::Device>(std::move(device));
+    });
+    engine = makeEngine("baseline");
+    settle(*engine);
+    EXPECT_EQ(fatalText(*engine), "");
+    const Ref<host::events::ErrorEvent> other =
+        lang::make<host::events::ErrorEvent>("error", false, false, "The device is busy", 3691);
+    stage3D().dispatchEvent(other.get());
+    EXPECT_EQ(fatalText(*engine), "Stage3D error: The device is busy");
 }
 
 TEST_F(EngineTest, EveryProfileRefusedAtOnceIsThrownToTheCaller) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "engine/animation/IAnimatable.h"
 #include "engine/animation/Juggler.h"
+#include "engine/core/GameHooks.h"
 #include "engine/core/RenderSupport.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
@@ -23,11 +25,14 @@
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Sprite.h"
+#include "host/display3D/Context3D.h"
+#include "host/events/Event.h"
 #include "host/text/TextField.h"
 #include "host/ui/Mouse.h"
 #include "host/ui/Multitouch.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "lang/Number.h"
 
 namespace {
 
@@ -148,14 +153,11 @@ TEST_F(EngineTest, AViewportBeyondTheNativeStageIsClippedAndProjected) {
     EXPECT_EQ(engine->backBufferWidth(), 1024);
     EXPECT_EQ(engine->backBufferHeight(), 768);
     EXPECT_EQ(device().backBuffers.back(), std::make_pair(1024, 768));
-    // The projection covers x from 100 / 1.171875 for 1024 / 1.171875 points.
+    // The projection spans the visible part: native pixels 0 and 1024 are the stage points
+    // 100 and 1124 of the 1200 pixels wide viewport, scaled to its 1024 points.
     const host::geom::Matrix& projection = engine->support().projectionMatrix();
-    const double x = 100 / 1.171875;
-    const double width = 1024 / 1.171875;
-    EXPECT_NEAR(x, 85.33, 0.01);
-    EXPECT_NEAR(width, 873.81, 0.01);
-    EXPECT_DOUBLE_EQ(projection.a, 2 / width);
-    EXPECT_DOUBLE_EQ(projection.tx, -(2 * x + width) / width);
+    EXPECT_NEAR(projection.a * (100 * 1024 / 1200.0) + projection.tx, -1.0, 1e-12);
+    EXPECT_NEAR(projection.a * (1124 * 1024 / 1200.0) + projection.tx, 1.0, 1e-12);
     EXPECT_DOUBLE_EQ(engine->contentScaleFactor(), 1200.0 / 1024);
 
     // Changed in place: the back buffer follows at the next rendered frame, and only then.
@@ -187,6 +189,150 @@ TEST_F(EngineTest, TheConstrainedProfileConfiguresASmallBackBufferFirst) {
     frame();
     const std::vector<std::pair<int, int>> second = {{32, 32}, {1024, 768}, {32, 32}, {1024, 600}};
     EXPECT_EQ(device().backBuffers, second);
+}
+
+// A touch processor that notes the steps it is given in a shared log.
+class NotedTouches : public engine::events::TouchProcessor {
+public:
+    NotedTouches(engine::display::Stage* stage, std::vector<std::string>& log) : TouchProcessor(stage), log(log) {}
+    void advanceTime(double passedTime) override {
+        log.push_back("touches " + lang::str(passedTime));
+        TouchProcessor::advanceTime(passedTime);
+    }
+    std::vector<std::string>& log;
+};
+
+class NotedClock : public lang::Object, public engine::animation::IAnimatable {
+public:
+    explicit NotedClock(std::vector<std::string>& log) : log(log) {}
+    void advanceTime(double time) override { log.push_back("juggler " + lang::str(time)); }
+    std::vector<std::string>& log;
+};
+
+// A frame: touches, the stage's enter-frame listeners, the juggler, each with the step clamped
+// to a second; then the stage is drawn, presented, and the back buffer cleared for the next one.
+TEST_F(EngineTest, AFrameUpdatesTouchesThenTheStageThenTheJugglerThenDrawsPresentsAndClears) {
+    engine = makeEngine();
+    settle(*engine);
+    engine->start();
+    std::vector<std::string> log;
+    engine->setTouchProcessor(lang::make<NotedTouches>(engine->stage(), log));
+    Ref<Quad> listener = lang::make<Quad>(10, 10);
+    engine->stage()->addChild(listener);
+    listener->addEventListener("enterFrame", lang::Function([&log](engine::events::EnterFrameEvent* e) {
+                                   log.push_back("stage " + lang::str(e->passedTime()));
+                               }));
+    Ref<NotedClock> clock = lang::make<NotedClock>(log);
+    engine->juggler()->add(clock);
+    host::display3D::Context3D& context = *engine->context();
+    context.setCallLogEnabled(true);
+
+    frame(3000);
+    EXPECT_EQ(log, (std::vector<std::string>{"touches 1", "stage 1", "juggler 1"}));
+    const std::vector<std::string>& calls = context.callLog();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.rfind("drawTriangles(", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(calls[calls.size() - 2], "present()");
+    EXPECT_EQ(calls.back().rfind("clear(0, 0, 0, 1, ", 0), 0u) << calls.back();
+}
+
+// stop() keeps drawing without advancing; stop(true) draws nothing either, until the next start.
+TEST_F(EngineTest, StoppingHaltsTimeAndOnRequestRendering) {
+    engine = makeEngine();
+    settle(*engine);
+    Ref<Clock> clock = lang::make<Clock>();
+    engine->juggler()->add(clock);
+    engine->start();
+    frame();
+    EXPECT_EQ(device().presents, 1);
+    EXPECT_EQ(clock->steps.size(), 1u);
+
+    engine->stop();
+    frame();
+    EXPECT_EQ(device().presents, 2);
+    EXPECT_EQ(clock->steps.size(), 1u);
+
+    engine->stop(true);
+    EXPECT_FALSE(engine->isRendering());
+    frame();
+    frame();
+    EXPECT_EQ(device().presents, 2);
+    EXPECT_EQ(clock->steps.size(), 1u);
+
+    engine->start();
+    frame();
+    EXPECT_EQ(device().presents, 3);
+    EXPECT_EQ(clock->steps.size(), 2u);
+}
+
+// The time spent waiting for a new context is not a step of the first frame after it.
+TEST_F(EngineTest, TheFrameClockRestartsWhenANewContextIsTakenUp) {
+    engine = makeEngine();
+    settle(*engine);
+    engine->start();
+    Ref<Clock> clock = lang::make<Clock>();
+    engine->juggler()->add(clock);
+    frame(16);
+    stage3D().loseDevice();
+    devices.pop_back();
+    runtime->advance(400);  // no frames meanwhile
+    stage3D().restoreDevice();
+    settle(*engine);
+    frame(16);
+    ASSERT_EQ(clock->steps.size(), 2u);
+    EXPECT_LT(clock->steps[1], 0.1);
+}
+
+// A viewport apart from the native stage's origin moves the GPU surface there; the fatal-error box
+// is placed and scaled with it over the stage it reports on.
+TEST_F(EngineTest, AnOffsetViewportMovesTheStage3DAndTheFatalErrorBox) {
+    const Rectangle viewPort(100, 50, 512, 384);
+    engine = makeEngine("baseline", &viewPort);
+    engine->stage()->setStageWidth(1024);
+    engine->stage()->setStageHeight(768);
+    settle(*engine);
+    EXPECT_EQ(stage3D().x(), 100);
+    EXPECT_EQ(stage3D().y(), 50);
+
+    engine->showFatalError("Out of bubbles");
+    host::display::Sprite* overlay = engine->nativeOverlay();
+    EXPECT_EQ(overlay->x(), 100);
+    EXPECT_EQ(overlay->y(), 50);
+    EXPECT_DOUBLE_EQ(overlay->scaleX(), 0.5);
+    EXPECT_DOUBLE_EQ(overlay->scaleY(), 0.5);
+    host::text::TextField* box = errorBox(*engine);
+    ASSERT_NE(box, nullptr);
+    EXPECT_DOUBLE_EQ(box->width(), 1024 * 0.75);  // in stage points, inside the scaled overlay
+    EXPECT_DOUBLE_EQ(box->x(), 128);
+}
+
+// Each instance is the current one while it runs its own frame, so that nodes created by its
+// listeners land on its stage and juggler.
+TEST_F(EngineTest, EachInstanceIsCurrentDuringItsOwnFrame) {
+    host::display::Stage3D& second = *nativeStage().stage3Ds()[1];
+    second.setDeviceFactory(
+        [](std::string*) { return std::unique_ptr<host::display3D::Device>(new km2test::RecordingDevice); });
+    engine = makeEngine("baseline");
+    settle(*engine);
+    Ref<Engine> other = lang::make<Engine>(Engine::RootClass::of<km2test::TestRoot>("TestRoot"), &nativeStage(),
+                                           nullptr, &second, "auto", lang::Value("baseline"));
+    settle(*other);
+    std::vector<std::pair<Engine*, Engine*>> seen;  // (frame of, current)
+    for (Engine* instance : {engine.get(), other.get()}) {
+        instance->makeCurrent();
+        instance->start();
+        Ref<Quad> node = lang::make<Quad>(1, 1);
+        instance->stage()->addChild(node);
+        node->addEventListener("enterFrame",
+                               lang::Function([&seen, instance] { seen.emplace_back(instance, Engine::current()); }));
+    }
+    frame();
+    frame();
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [frameOf, current] : seen) EXPECT_EQ(frameOf, current);
+    other->dispose();
 }
 
 // Touch samples as the display tree sees them: every touch event that reaches the stage.
@@ -278,6 +424,87 @@ TEST_F(EngineInputTest, ThePrimaryTouchPointIsLeftToTheMouseWhenThereIsACursor) 
     frame();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].id, 1);
+}
+
+// The pointer leaving the native stage reaches the touch processor: the hovered node hears of it.
+TEST_F(EngineInputTest, TheNativeMouseLeavingTheStageEndsTheHover) {
+    start();
+    nativeStage().sendMouseEvent("mouseMove", 110, 70);
+    frame();
+    ASSERT_FALSE(seen.empty());
+    seen.clear();
+    const Ref<host::events::Event> leave = lang::make<host::events::Event>("mouseLeave");
+    nativeStage().dispatchEvent(leave.get());
+    frame();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].phase, "hover");
+    EXPECT_DOUBLE_EQ(seen[0].x, 110);
+    EXPECT_DOUBLE_EQ(seen[0].y, -1);  // left through the nearest edge
+}
+
+// Hooks that answer the last ending touch as the game shell does: a native "mouseOver" at the pointer.
+class HoverAfterLastTouch : public engine::core::GameHooks {
+public:
+    explicit HoverAfterLastTouch(host::display::Stage& stage) : stage(stage) {}
+    void onMouseDown() override { ++pressed; }
+    void onMouseUp(engine::display::DisplayObject*) override {
+        if (--pressed == 0) stage.sendMouseEvent("mouseOver", 300, 200);
+    }
+    host::display::Stage& stage;
+    int pressed = 0;
+};
+
+// The hover that follows the last touch is processed in the same frame as the touch's end.
+TEST_F(EngineInputTest, TheHoverAfterTheLastTouchIsProcessedInTheSameFrame) {
+    engine::core::Engine::setMultitouchEnabled(true);
+    start();
+    HoverAfterLastTouch hooks(nativeStage());
+    engine::core::GameHooks::install(&hooks);
+    nativeStage().sendTouchEvent("touchBegin", 2, false, 30, 40);
+    nativeStage().sendTouchEvent("touchEnd", 2, false, 30, 40);
+    frame();
+    engine::core::GameHooks::install(nullptr);
+    EXPECT_EQ(phases(), (std::vector<std::string>{"began", "ended", "hover"}));
+    EXPECT_DOUBLE_EQ(seen.back().x, 300);
+    EXPECT_EQ(seen.back().id, 0);
+}
+
+// The snapshot: the stage drawn into the back buffer cleared for the snapshot, read back at the back
+// buffer's pixel size, then presented and cleared as a frame would be.
+TEST_F(EngineTest, StageDrawToBitmapDataRendersReadsBackPresentsAndClears) {
+    EXPECT_THROW(engine::display::Stage(10, 10).drawToBitmapData(), lang::TypeError);  // no engine
+    engine = makeEngine();
+    settle(*engine);
+    engine->stage()->setColor(0x336699);
+    engine->stage()->addChild(lang::make<Quad>(10, 10, 0xFF0000));
+    host::display3D::Context3D& context = *engine->context();
+    context.setCallLogEnabled(true);
+    const int presents = device().presents;
+    const std::size_t clears = device().clears.size();
+
+    const Ref<host::display::BitmapData> opaque = engine->stage()->drawToBitmapData(nullptr, false);
+    EXPECT_EQ(opaque->width(), 1024);
+    EXPECT_EQ(opaque->height(), 768);
+    EXPECT_FALSE(opaque->transparent());
+    ASSERT_EQ(device().clears.size(), clears + 2);
+    const auto& cleared = device().clears[clears];
+    EXPECT_FLOAT_EQ(cleared.red, 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(cleared.blue, 0x99 / 255.0f);
+    EXPECT_FLOAT_EQ(cleared.alpha, 1.0f);
+    EXPECT_EQ(device().presents, presents + 1);
+    std::vector<std::string> tail(context.callLog().end() - 3, context.callLog().end());
+    EXPECT_EQ(tail[0], "drawToBitmapData(1024x768)");
+    EXPECT_EQ(tail[1], "present()");
+    EXPECT_EQ(tail[2].rfind("clear(", 0), 0u) << tail[2];
+    EXPECT_NE(std::find_if(context.callLog().begin(), context.callLog().end(),
+                           [](const std::string& call) { return call.rfind("drawTriangles(", 0) == 0; }),
+              context.callLog().end());
+
+    // Transparent: cleared to nothing; a given bitmap is filled and returned.
+    const Ref<host::display::BitmapData> given = lang::make<host::display::BitmapData>(8, 8, true, 0xFF00FF00);
+    EXPECT_EQ(engine->stage()->drawToBitmapData(given), given);
+    EXPECT_FLOAT_EQ(device().clears[clears + 2].alpha, 0.0f);
+    EXPECT_EQ(given->getPixel32(3, 3), 0u);  // the recording device reads back zeros
 }
 
 TEST_F(EngineTest, KeysReachTheEngineStageWhileStarted) {

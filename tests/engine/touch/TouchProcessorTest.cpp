@@ -252,7 +252,8 @@ TEST_F(TouchProcessing, TheCursorFollowsTheHoveredObject) {
     };
     const Case cases[] = {
         {"button", 0, "button"}, {"button", 1, "buttonDown"}, {nullptr, 0, "auto"},
-        {"walkLeft", 0, "walkLeft"}, {"", 0, "auto"}, {"ignore", 0, "auto"},  // left unchanged
+        {"walkLeft", 0, "walkLeft"}, {"ignore", 0, "walkLeft"},  // left as it was
+        {"", 0, "auto"},
     };
     for (const Case& c : cases) {
         left->setCursor(c.cursor ? lang::String(c.cursor) : lang::String());
