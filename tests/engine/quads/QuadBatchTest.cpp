@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../textures/GpuTestEngine.h"
@@ -15,6 +20,7 @@
 #include "engine/display/Quad.h"
 #include "engine/display/QuadBatch.h"
 #include "engine/display/Sprite.h"
+#include "engine/filters/FragmentFilter.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/utils/VertexData.h"
@@ -188,6 +194,249 @@ TEST_F(QuadBatchTest, AlphaOfTheParentAndTheQuadEndsInTheVertices) {
     }
 }
 
+// Straight-alpha quads of 10 x 10 at the given places, one colour each, in one batch.
+Ref<QuadBatch> batchOf(std::initializer_list<std::pair<double, double>> places, std::uint32_t color = 0x112233) {
+    Ref<QuadBatch> batch = lang::make<QuadBatch>();
+    for (const auto& [x, y] : places) {
+        Ref<Quad> quad = lang::make<Quad>(10, 10, color, false);
+        quad->setX(x);
+        quad->setY(y);
+        batch->addQuad(*quad);
+    }
+    return batch;
+}
+
+Rectangle quadBounds(QuadBatch& batch, int quadID, const Matrix* matrix = nullptr) {
+    Rectangle r;
+    batch.getQuadBounds(quadID, matrix, r);
+    return r;
+}
+
+TEST_F(QuadBatchTest, PerQuadOperationsReachTheirQuadOnlyAndRequireASync) {
+    Ref<QuadBatch> batch = batchOf({{0, 0}, {20, 0}, {40, 0}});
+    batch->setQuadColor(1, 0xFF8000);
+    EXPECT_EQ(batch->getQuadColor(1), 0xFF8000u);
+    EXPECT_EQ(batch->getVertexColor(1, 3), 0xFF8000u);
+    EXPECT_EQ(batch->getQuadColor(0), 0x112233u);
+    EXPECT_EQ(batch->getQuadColor(2), 0x112233u);
+    batch->setVertexColor(2, 1, 0x00FF00);
+    EXPECT_EQ(batch->getVertexColor(2, 1), 0x00FF00u);
+    EXPECT_EQ(batch->getVertexColor(2, 0), 0x112233u);
+    batch->setQuadAlpha(0, 0.5);
+    EXPECT_DOUBLE_EQ(batch->getQuadAlpha(0), 0.5);
+    EXPECT_DOUBLE_EQ(batch->getVertexAlpha(0, 3), 0.5);
+    EXPECT_DOUBLE_EQ(batch->getQuadAlpha(1), 1.0);
+    batch->setVertexAlpha(1, 2, 0.25);
+    EXPECT_DOUBLE_EQ(batch->getVertexAlpha(1, 2), 0.25);
+    EXPECT_DOUBLE_EQ(batch->getVertexAlpha(1, 1), 1.0);
+
+    batch->transformQuad(1, Matrix(1, 0, 0, 1, 100, 50));
+    EXPECT_TRUE(quadBounds(*batch, 1).equals(Rectangle(120, 50, 10, 10)));
+    EXPECT_TRUE(quadBounds(*batch, 0).equals(Rectangle(0, 0, 10, 10)));
+    const Matrix twice(2, 0, 0, 2, 0, 0);
+    EXPECT_TRUE(quadBounds(*batch, 1, &twice).equals(Rectangle(240, 100, 20, 20)));
+
+    Ref<Quad> replacement = lang::make<Quad>(5, 8, 0x445566, false);
+    replacement->setX(30);
+    replacement->setY(40);
+    replacement->setAlpha(0.5);
+    batch->setQuad(2, *replacement);
+    EXPECT_TRUE(quadBounds(*batch, 2).equals(Rectangle(30, 40, 5, 8)));
+    EXPECT_EQ(batch->getVertexColor(2, 1), 0x445566u);
+    EXPECT_DOUBLE_EQ(batch->getVertexAlpha(2, 3), 0.5);
+    EXPECT_EQ(batch->numQuads(), 3);
+
+    // Every change reaches the GPU copy at the next draw.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"setQuadColor", [&] { batch->setQuadColor(0, 1); }},
+        {"setVertexColor", [&] { batch->setVertexColor(0, 1, 2); }},
+        {"setQuadAlpha", [&] { batch->setQuadAlpha(0, 0.75); }},
+        {"setVertexAlpha", [&] { batch->setVertexAlpha(0, 1, 0.75); }},
+        {"transformQuad", [&] { batch->transformQuad(0, Matrix()); }},
+        {"setQuad", [&] { batch->setQuad(0, *replacement); }},
+    };
+    for (const auto& [name, change] : changes) {
+        batch->renderCustom(Matrix());
+        EXPECT_FALSE(batch->syncRequired()) << name;
+        change();
+        EXPECT_TRUE(batch->syncRequired()) << name;
+    }
+}
+
+TEST_F(QuadBatchTest, AddQuadBatchAppliesTheMatrixTheAlphaAndTakesTheState) {
+    Ref<QuadBatch> source = batchOf({{0, 0}, {20, 0}});
+    source->setAlpha(0.5);
+    source->setBlendMode("add");
+    source->setX(100);
+
+    Ref<QuadBatch> target = lang::make<QuadBatch>();
+    const Matrix matrix(2, 0, 0, 2, 5, 5);
+    target->addQuadBatch(*source, 0.5, &matrix);
+    EXPECT_EQ(target->numQuads(), 2);
+    EXPECT_EQ(target->capacity(), 2);  // exactly what is needed
+    EXPECT_TRUE(quadBounds(*target, 1).equals(Rectangle(45, 5, 20, 20)));
+    EXPECT_DOUBLE_EQ(target->getVertexAlpha(1, 3), 0.25);
+    EXPECT_EQ(target->blendMode(), "add");
+    EXPECT_FALSE(target->premultipliedAlpha());
+    EXPECT_TRUE(target->syncRequired());
+
+    // Without a matrix, the other batch's own placement; the state stays the first batch's.
+    const std::string multiply = "multiply";
+    target->addQuadBatch(*source, 1.0, nullptr, &multiply);
+    EXPECT_EQ(target->numQuads(), 4);
+    EXPECT_EQ(target->capacity(), 4);
+    EXPECT_TRUE(quadBounds(*target, 3).equals(Rectangle(120, 0, 10, 10)));
+    EXPECT_DOUBLE_EQ(target->getVertexAlpha(3, 0), 0.5);
+    EXPECT_EQ(target->blendMode(), "add");
+
+    Ref<QuadBatch> given = lang::make<QuadBatch>();
+    given->addQuadBatch(*source, 1.0, nullptr, &multiply);
+    EXPECT_EQ(given->blendMode(), "multiply");
+}
+
+TEST_F(QuadBatchTest, CloneCopiesTheUsedQuadsAndTheState) {
+    Ref<QuadBatch> batch = lang::make<QuadBatch>();
+    Ref<Image> image = lang::make<Image>(region(0, 0, 16, 16));
+    image->setSmoothing("none");
+    for (int i = 0; i < 3; ++i) {
+        image->setX(i * 20.0);
+        batch->addImage(*image);
+    }
+    batch->setQuadColor(2, 0x00FF00);
+    batch->setBlendMode("screen");
+    batch->setAlpha(0.5);
+    batch->renderCustom(Matrix());
+
+    Ref<QuadBatch> copy = batch->clone();
+    EXPECT_EQ(copy->numQuads(), 3);
+    EXPECT_EQ(copy->capacity(), 3);
+    EXPECT_EQ(copy->indexData().size(), 18u);
+    EXPECT_EQ(copy->texture(), batch->texture());
+    EXPECT_EQ(copy->smoothing(), "none");
+    EXPECT_EQ(copy->blendMode(), "screen");
+    EXPECT_DOUBLE_EQ(copy->alpha(), 0.5);
+    EXPECT_TRUE(copy->tinted());
+    EXPECT_TRUE(copy->syncRequired());
+    EXPECT_EQ(copy->getQuadColor(2), 0x00FF00u);
+    EXPECT_TRUE(quadBounds(*copy, 2).equals(quadBounds(*batch, 2)));
+
+    copy->setQuadColor(2, 0xFF0000);  // a copy, not shared storage
+    EXPECT_EQ(batch->getQuadColor(2), 0x00FF00u);
+}
+
+TEST_F(QuadBatchTest, BoundsCoverTheUsedQuadsInTheTargetSpace) {
+    Ref<QuadBatch> batch = batchOf({{20, 30}, {40, 50}});
+    batch->setCapacity(16);  // unused vertices lie at the origin and must not count
+    Ref<Sprite> parent = lang::make<Sprite>();
+    parent->addChild(batch);
+    batch->setX(100);
+    batch->setScale(2);
+    EXPECT_TRUE(batch->getBounds(batch.get()).equals(Rectangle(20, 30, 30, 30)));
+    EXPECT_TRUE(batch->getBounds(parent.get()).equals(Rectangle(140, 60, 60, 60)));
+    Rectangle given;
+    EXPECT_EQ(&batch->getBounds(parent.get(), given), &given);
+}
+
+// The context's call log from the last clear on, with the objects' numbers taken out.
+std::vector<std::string> calls(host::display3D::Context3D& context) {
+    static const std::regex numbered(R"(\b(prog|vb|ib|tex)\d+\b)");
+    std::vector<std::string> result;
+    for (const std::string& call : context.callLog()) result.push_back(std::regex_replace(call, numbered, "$1"));
+    return result;
+}
+
+// The shader inputs (alpha vector, transposed matrix, streams and texture) and their release after
+// the draw, so that no later draw finds a stream or texture bound that its program does not read.
+TEST_F(QuadBatchTest, RenderCustomSetsTheShaderInputsAndUnbindsThemAfterTheDraw) {
+    Ref<QuadBatch> textured = lang::make<QuadBatch>();
+    Ref<Image> image = lang::make<Image>(region(0, 0, 16, 16));
+    textured->addImage(*image);
+    textured->addImage(*image);
+    Ref<QuadBatch> plain = batchOf({{0, 0}});  // straight alpha
+    textured->renderCustom(Matrix());  // buffers and programs exist from here on
+    plain->renderCustom(Matrix());
+    host::display3D::Context3D& context = gpu.context();
+    context.setCallLogEnabled(true);
+
+    const Matrix mvp(2, 0.5, -0.25, 3, 10, 20);
+    textured->renderCustom(mvp, 0.5);
+    EXPECT_EQ(calls(context), (std::vector<std::string>{
+                                  "setBlendFactors(one, oneMinusSourceAlpha)",
+                                  "setProgram(prog)",
+                                  "setProgramConstantsFromVector(vertex, 0, [0.5, 0.5, 0.5, 0.5], 1)",
+                                  "setProgramConstantsFromMatrix(vertex, 1, [2, 0.5, 0, 0, -0.25, 3, 0, 0, 0, 0, 1, 0, "
+                                  "10, 20, 0, 1], true)",
+                                  "setVertexBufferAt(0, vb, 0, float2)",
+                                  "setVertexBufferAt(1, vb, 2, float4)",
+                                  "setTextureAt(0, tex)",
+                                  "setVertexBufferAt(2, vb, 6, float2)",
+                                  "drawTriangles(ib, 0, 4)",
+                                  "setTextureAt(0, null)",
+                                  "setVertexBufferAt(2, null, 0, float4)",
+                                  "setVertexBufferAt(1, null, 0, float4)",
+                                  "setVertexBufferAt(0, null, 0, float4)",
+                              }));
+
+    // Straight alpha keeps the colour factors at 1; a given blend mode wins over the batch's own.
+    context.clearCallLog();
+    const std::string add = "add";
+    plain->renderCustom(mvp, 0.5, &add);
+    EXPECT_EQ(calls(context), (std::vector<std::string>{
+                                  "setBlendFactors(sourceAlpha, destinationAlpha)",
+                                  "setProgram(prog)",
+                                  "setProgramConstantsFromVector(vertex, 0, [1, 1, 1, 0.5], 1)",
+                                  "setProgramConstantsFromMatrix(vertex, 1, [2, 0.5, 0, 0, -0.25, 3, 0, 0, 0, 0, 1, 0, "
+                                  "10, 20, 0, 1], true)",
+                                  "setVertexBufferAt(0, vb, 0, float2)",
+                                  "setVertexBufferAt(1, vb, 2, float4)",
+                                  "drawTriangles(ib, 0, 2)",
+                                  "setVertexBufferAt(1, null, 0, float4)",
+                                  "setVertexBufferAt(0, null, 0, float4)",
+                              }));
+}
+
+// render: a batchable batch joins the render state's current batch; any other first has the quads
+// collected before it drawn, counts its draw, and draws with the state's matrix, blend mode and
+// its own alpha times the parent's.
+TEST_F(QuadBatchTest, RenderJoinsTheCurrentBatchOrDrawsAloneAfterWhatCameBefore) {
+    Ref<Sprite> tree = lang::make<Sprite>();
+    tree->addChild(lang::make<Quad>(5, 5));
+    Ref<QuadBatch> child = batchOf({{0, 0}, {20, 0}, {40, 0}});
+    child->setAlpha(0.5);
+    tree->addChild(child);
+    tree->addChild(lang::make<Quad>(5, 5));
+
+    for (bool batchable : {false, true}) {
+        SCOPED_TRACE(batchable ? "batchable" : "alone");
+        child->setBatchable(batchable);
+        RenderSupport support;
+        gpu.device().draws.clear();
+        gpu.context().setCallLogEnabled(true);
+        gpu.context().clearCallLog();
+        support.nextFrame();
+        support.setOrthographicProjection(0, 0, 800, 600);
+        support.setBlendMode("add");
+        tree->render(support, 0.8);
+        support.finishQuadBatch();
+        const std::vector<RecordingDevice::Draw>& draws = gpu.device().draws;
+        std::vector<int> triangles;
+        for (const auto& d : draws) triangles.push_back(d.numTriangles);
+        if (batchable) {
+            EXPECT_EQ(triangles, std::vector<int>{10});
+            EXPECT_EQ(support.drawCount(), 1);
+        } else {
+            EXPECT_EQ(triangles, (std::vector<int>{2, 6, 2}));
+            EXPECT_EQ(support.drawCount(), 3);
+            const std::vector<std::string> log = calls(gpu.context());
+            const auto own = std::find(log.begin(), log.end(), "drawTriangles(ib, 0, 6)");
+            ASSERT_NE(own, log.end());
+            // Its own constants: alpha 0.5 x 0.8, colours straight; the state's blend mode.
+            EXPECT_NE(std::find(log.begin(), own, "setProgramConstantsFromVector(vertex, 0, [1, 1, 1, 0.4], 1)"), own);
+            EXPECT_NE(std::find(log.begin(), own, "setBlendFactors(sourceAlpha, destinationAlpha)"), own);
+        }
+    }
+}
+
 TEST_F(QuadBatchTest, ImageProgramNamesFollowTheSamplingBits) {
     struct Case {
         bool tinted, mip, repeat;
@@ -276,6 +525,81 @@ TEST_F(QuadBatchTest, CompileAppliesNestedAlphaBlendModesAndMatrices) {
               "Unsupported display object: km2test::Leaf");
 }
 
+// A filter whose picture is one blue 10 x 10 quad at (50, 0), placed by its mode.
+class PictureFilter : public engine::filters::FragmentFilter {
+public:
+    explicit PictureFilter(std::string mode) : mMode(std::move(mode)) {}
+    void release() override {}
+    void render(engine::display::DisplayObject*, RenderSupport&, double) override {}
+    const std::string& mode() const override { return mMode; }
+    Ref<QuadBatch> compile(engine::display::DisplayObject*) override {
+        ++compiles;
+        return batchOf({{50, 0}}, 0x0000FF);
+    }
+    int compiles = 0;
+
+private:
+    std::string mMode;
+};
+
+TEST_F(QuadBatchTest, CompilePlacesAFiltersPictureByItsModeAndTakesBatchesAsLeaves) {
+    struct Case {
+        const char* mode;
+        std::vector<std::uint32_t> colours;  // of the compiled quads, in order
+    };
+    const Case cases[] = {
+        {"above", {0xFF0000, 0x0000FF}},
+        {"below", {0x0000FF, 0xFF0000}},
+        {"replace", {0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Ref<Sprite> root = lang::make<Sprite>();
+        Ref<Quad> filtered = lang::make<Quad>(10, 10, 0xFF0000, false);
+        filtered->setX(5);
+        Ref<PictureFilter> filter = lang::make<PictureFilter>(c.mode);
+        filtered->setFilter(filter);
+        root->addChild(filtered);
+        std::vector<Ref<QuadBatch>> batches;
+        QuadBatch::compile(root.get(), batches);
+        ASSERT_EQ(batches.size(), 1u);
+        ASSERT_EQ(batches[0]->numQuads(), static_cast<int>(c.colours.size()));
+        for (std::size_t i = 0; i < c.colours.size(); ++i) {
+            EXPECT_EQ(batches[0]->getQuadColor(static_cast<int>(i)), c.colours[i]) << i;
+        }
+        EXPECT_EQ(filter->compiles, 1);
+        // The picture is placed with the filtered object's matrix (its x of 5).
+        const int picture = c.mode == std::string("below") ? 0 : static_cast<int>(c.colours.size()) - 1;
+        EXPECT_TRUE(quadBounds(*batches[0], picture).equals(Rectangle(55, 0, 10, 10)));
+    }
+
+    // The root's own filter is not applied: the root is compiled as it is.
+    Ref<Sprite> root = lang::make<Sprite>();
+    root->addChild(lang::make<Quad>(10, 10, 0xFF0000, false));
+    root->setFilter(lang::make<PictureFilter>("replace"));
+    std::vector<Ref<QuadBatch>> batches;
+    QuadBatch::compile(root.get(), batches);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->getQuadColor(0), 0xFF0000u);
+
+    // A batch in the tree is a leaf of all its quads: they join, or start a batch of their own
+    // when they do not fit beside the quads before them.
+    Ref<Sprite> tree = lang::make<Sprite>();
+    tree->addChild(lang::make<Quad>(10, 10, 0xFF0000, false));
+    Ref<QuadBatch> leaf = batchOf({{0, 0}, {20, 0}, {40, 0}}, 0x00FF00);
+    leaf->setX(100);
+    tree->addChild(leaf);
+    QuadBatch::compile(tree.get(), batches);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]->numQuads(), 4);
+    EXPECT_TRUE(quadBounds(*batches[0], 3).equals(Rectangle(140, 0, 10, 10)));
+    leaf->setBlendMode("add");
+    QuadBatch::compile(tree.get(), batches);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1]->numQuads(), 3);
+    EXPECT_EQ(batches[1]->blendMode(), "add");
+}
+
 // Renders the tree as one frame of the engine would: batches collected, the rest drawn at the end.
 void renderFrame(RenderSupport& support, engine::display::DisplayObject& tree) {
     support.nextFrame();
@@ -308,8 +632,9 @@ TEST_F(QuadBatchTest, TheRenderStateDrawsOncePerStateChange) {
     EXPECT_EQ(support.drawCount(), 4);
     const int triangles[] = {4, 2, 4, 2};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(draws[static_cast<std::size_t>(i)].numTriangles, triangles[i]) << i;
-    EXPECT_EQ(draws[0].texture, draws[0].texture);
+    EXPECT_NE(draws[0].texture, 0u);
     EXPECT_NE(draws[0].texture, draws[1].texture);
+    EXPECT_EQ(draws[1].texture, draws[2].texture);
     EXPECT_EQ(draws[3].texture, 0u);
     EXPECT_EQ(draws[2].destination, host::display3D::BlendFactor::One);  // "add"
     EXPECT_EQ(draws[3].destination, host::display3D::BlendFactor::OneMinusSourceAlpha);

@@ -10,6 +10,7 @@
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
+#include "engine/filters/FragmentFilter.h"
 #include "engine/textures/Texture.h"
 #include "engine/utils/VertexData.h"
 #include "host/geom/Point.h"
@@ -140,6 +141,13 @@ TEST(Quad, BoundsInItsOwnItsParentsAndAnotherSpace) {
 
 class ImageTest : public testing::Test {
 protected:
+    // The red value a vertex holds as stored (premultiplied or not), as a batch would copy it.
+    static double storedRed(Image& image, int vertex) {
+        VertexData copy(4, true);
+        image.copyVertexDataTo(copy);
+        return copy.rawData()[static_cast<std::size_t>(vertex * VertexData::ELEMENTS_PER_VERTEX + VertexData::COLOR_OFFSET)];
+    }
+
     void TearDown() override { Image::resetPool(); }
     Ref<CountingTexture> texture = lang::make<CountingTexture>(64, 32);
 };
@@ -163,9 +171,21 @@ TEST_F(ImageTest, SizeCoordinatesAndSmoothingComeFromTheTexture) {
 
 TEST_F(ImageTest, ANewTextureKeepsTheSizeUntilReadjusted) {
     Ref<Image> image = lang::make<Image>(texture);
+    image->setColor(0xFF8000);
+    image->setAlpha(1.0);
+    image->setVertexAlpha(2, 0.5);
+    // Straight alpha: the stored colours are converted (divided) and read the same.
     image->setTexture(lang::make<CountingTexture>(128, 128, false));
     expectRect(image->getBounds(image.get()), 0, 0, 64, 32);
     EXPECT_FALSE(image->premultipliedAlpha());
+    EXPECT_EQ(image->getVertexColor(2), 0xFF8000u);
+    EXPECT_DOUBLE_EQ(storedRed(*image, 2), 1.0);
+    // And back: multiplied again.
+    image->setTexture(lang::make<CountingTexture>(16, 16, true));
+    EXPECT_TRUE(image->premultipliedAlpha());
+    EXPECT_EQ(image->getVertexColor(2), 0xFF8000u);
+    EXPECT_DOUBLE_EQ(storedRed(*image, 2), 0.5);
+    image->setTexture(lang::make<CountingTexture>(128, 128, false));
     image->readjustSize();
     expectRect(image->getBounds(image.get()), 0, 0, 128, 128);
 
@@ -224,6 +244,24 @@ TEST_F(ImageTest, DisposeForReuseKeepsTheTextureAndDropsListeners) {
     EXPECT_EQ(image->color(), 0xFFFFFFu);
     image->dispatchEventWith("custom");
     EXPECT_EQ(calls, 0);
+}
+
+// The reuse form of disposal lets go of a filter: released once, and gone from the image.
+TEST_F(ImageTest, DisposeReleasesTheFilter) {
+    class CountingFilter : public engine::filters::FragmentFilter {
+    public:
+        void release() override { ++releases; }
+        void render(engine::display::DisplayObject*, engine::core::RenderSupport&, double) override {}
+        int releases = 0;
+    };
+    Ref<Image> image = lang::make<Image>(texture);
+    Ref<CountingFilter> filter = lang::make<CountingFilter>();
+    image->setFilter(filter);
+    image->dispose();
+    EXPECT_EQ(filter->releases, 1);
+    EXPECT_EQ(image->filter(), nullptr);
+    image->dispose();
+    EXPECT_EQ(filter->releases, 1);
 }
 
 TEST_F(ImageTest, ThePoolKeepsAtMost2048ReleasedImages) {
