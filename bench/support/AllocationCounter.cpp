@@ -31,7 +31,11 @@ long AllocationCounter::count() noexcept { return gAllocations.load(); }
 
 bool AllocationCounter::active() {
     const long before = count();
-    delete new int(1);
+    // Called as functions, not through a new-expression, which an optimising build may remove
+    // along with its delete; the pointer is published so that the pair cannot be dropped either.
+    void* probe = ::operator new(sizeof(int));
+    benchmark::DoNotOptimize(probe);
+    ::operator delete(probe);
     return count() != before;
 }
 

@@ -5,6 +5,17 @@ add_library(km2_bench_support STATIC
 )
 target_include_directories(km2_bench_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(km2_bench_support PUBLIC benchmark::benchmark)
+# The counter is compiled as a Release build compiles it in every build (optimised, without the
+# sanitizers' instrumentation, which keeps allocations alive), so that its self-test below checks
+# the form the benchmarks are measured with.
+set_source_files_properties(${KM2_PKG_DIR}/AllocationCounter.cpp PROPERTIES
+  COMPILE_OPTIONS "-O2;-fno-sanitize=address,undefined")
+if(KM2_TESTS)
+  include(GoogleTest)
+  add_executable(km2_tests_bench ${KM2_PKG_DIR}/AllocationCounterTest.cpp)
+  target_link_libraries(km2_tests_bench PRIVATE km2_bench_support GTest::gtest_main)
+  gtest_discover_tests(km2_tests_bench DISCOVERY_MODE PRE_TEST)
+endif()
 # The raw-GL quad baseline the GPU and engine benchmarks compare against; kept apart so that
 # linking it does not bring the counting operator new along.
 add_library(km2_bench_rawgl STATIC
