@@ -332,7 +332,10 @@ TEST_F(EngineTest, EachInstanceIsCurrentDuringItsOwnFrame) {
     frame();
     ASSERT_EQ(seen.size(), 4u);
     for (const auto& [frameOf, current] : seen) EXPECT_EQ(frameOf, current);
+    // Disposing takes each stage's listeners off the current instance's stage.
+    other->makeCurrent();
     other->dispose();
+    engine->makeCurrent();
 }
 
 // Touch samples as the display tree sees them: every touch event that reaches the stage.

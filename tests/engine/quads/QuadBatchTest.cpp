@@ -194,14 +194,15 @@ TEST_F(QuadBatchTest, AlphaOfTheParentAndTheQuadEndsInTheVertices) {
     }
 }
 
-// Straight-alpha quads of 10 x 10 at the given places, one colour each, in one batch.
+// Straight-alpha quads of 10 x 10 at the given places, one colour each, in one "normal" batch.
 Ref<QuadBatch> batchOf(std::initializer_list<std::pair<double, double>> places, std::uint32_t color = 0x112233) {
+    static const std::string normal = "normal";
     Ref<QuadBatch> batch = lang::make<QuadBatch>();
     for (const auto& [x, y] : places) {
         Ref<Quad> quad = lang::make<Quad>(10, 10, color, false);
         quad->setX(x);
         quad->setY(y);
-        batch->addQuad(*quad);
+        batch->addQuad(*quad, 1.0, nullptr, {}, nullptr, &normal);
     }
     return batch;
 }
@@ -340,8 +341,11 @@ TEST_F(QuadBatchTest, BoundsCoverTheUsedQuadsInTheTargetSpace) {
 // The context's call log from the last clear on, with the objects' numbers taken out.
 std::vector<std::string> calls(host::display3D::Context3D& context) {
     static const std::regex numbered(R"(\b(prog|vb|ib|tex)\d+\b)");
+    static const std::regex rectangle(R"(\brtex\d+\b)");
     std::vector<std::string> result;
-    for (const std::string& call : context.callLog()) result.push_back(std::regex_replace(call, numbered, "$1"));
+    for (const std::string& call : context.callLog()) {
+        result.push_back(std::regex_replace(std::regex_replace(call, numbered, "$1"), rectangle, "tex"));
+    }
     return result;
 }
 
@@ -352,6 +356,7 @@ TEST_F(QuadBatchTest, RenderCustomSetsTheShaderInputsAndUnbindsThemAfterTheDraw)
     Ref<Image> image = lang::make<Image>(region(0, 0, 16, 16));
     textured->addImage(*image);
     textured->addImage(*image);
+    textured->setBlendMode("normal");
     Ref<QuadBatch> plain = batchOf({{0, 0}});  // straight alpha
     textured->renderCustom(Matrix());  // buffers and programs exist from here on
     plain->renderCustom(Matrix());
@@ -402,6 +407,7 @@ TEST_F(QuadBatchTest, RenderJoinsTheCurrentBatchOrDrawsAloneAfterWhatCameBefore)
     Ref<Sprite> tree = lang::make<Sprite>();
     tree->addChild(lang::make<Quad>(5, 5));
     Ref<QuadBatch> child = batchOf({{0, 0}, {20, 0}, {40, 0}});
+    child->setBlendMode("auto");  // the state's mode
     child->setAlpha(0.5);
     tree->addChild(child);
     tree->addChild(lang::make<Quad>(5, 5));
@@ -587,6 +593,7 @@ TEST_F(QuadBatchTest, CompilePlacesAFiltersPictureByItsModeAndTakesBatchesAsLeav
     Ref<Sprite> tree = lang::make<Sprite>();
     tree->addChild(lang::make<Quad>(10, 10, 0xFF0000, false));
     Ref<QuadBatch> leaf = batchOf({{0, 0}, {20, 0}, {40, 0}}, 0x00FF00);
+    leaf->setBlendMode("auto");
     leaf->setX(100);
     tree->addChild(leaf);
     QuadBatch::compile(tree.get(), batches);
