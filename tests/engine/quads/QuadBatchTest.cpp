@@ -534,18 +534,14 @@ TEST_F(QuadBatchTest, CompileAppliesNestedAlphaBlendModesAndMatrices) {
 // A filter whose picture is one blue 10 x 10 quad at (50, 0), placed by its mode.
 class PictureFilter : public engine::filters::FragmentFilter {
 public:
-    explicit PictureFilter(std::string mode) : mMode(std::move(mode)) {}
+    explicit PictureFilter(std::string mode) { setMode(std::move(mode)); }
     void release() override {}
     void render(engine::display::DisplayObject*, RenderSupport&, double) override {}
-    const std::string& mode() const override { return mMode; }
     Ref<QuadBatch> compile(engine::display::DisplayObject*) override {
         ++compiles;
         return batchOf({{50, 0}}, 0x0000FF);
     }
     int compiles = 0;
-
-private:
-    std::string mMode;
 };
 
 TEST_F(QuadBatchTest, CompilePlacesAFiltersPictureByItsModeAndTakesBatchesAsLeaves) {
