@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../textures/GpuTestEngine.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
@@ -254,6 +255,7 @@ TEST_F(ImageTest, DisposeReleasesTheFilter) {
         void render(engine::display::DisplayObject*, engine::core::RenderSupport&, double) override {}
         int releases = 0;
     };
+    km2test::GpuTestEngine gpu;  // a filter belongs to the engine that is current when it is made
     Ref<Image> image = lang::make<Image>(texture);
     Ref<CountingFilter> filter = lang::make<CountingFilter>();
     image->setFilter(filter);
