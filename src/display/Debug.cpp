@@ -24,7 +24,7 @@ void Debug::logMessage(const std::string& message) {
 }
 
 void Debug::install() {
-    setLogOutputs({
+    game::setLogOutputs({
         [](const std::string& text) { logMessage(text); },
         [] { clear(); },
         [](const std::string& bytes) {
@@ -34,7 +34,7 @@ void Debug::install() {
 }
 
 void Debug::resetForTests() {
-    setLogOutputs({});
+    game::setLogOutputs({});
     debugText = nullptr;
     if (debugFileStream) debugFileStream->close();
     debugFileStream = nullptr;

@@ -17,11 +17,11 @@ protected:
 };
 
 TEST_F(DebugTest, TheFirstClearMakesTheTextAndLaterMessagesGoOnTop) {
-    log("before");
+    game::log("before");
     EXPECT_FALSE(Debug::debugText);  // nothing reaches a text that does not exist yet
     EXPECT_TRUE(logged("before"));
 
-    log("");
+    game::log("");
     ASSERT_TRUE(Debug::debugText);
     engine::text::TextField& text = *Debug::debugText;
     EXPECT_EQ(&Debug::getMainTextInstance(), &text);
@@ -35,11 +35,11 @@ TEST_F(DebugTest, TheFirstClearMakesTheTextAndLaterMessagesGoOnTop) {
     EXPECT_FALSE(text.parent());  // nothing shows it
 
     trace.clear();
-    log("one");
-    log("[X] two");
+    game::log("one");
+    game::log("[X] two");
     EXPECT_EQ(text.text(), "[X] two\none\n");  // the text alone, without the time prefix
     EXPECT_EQ(trace.lines().back(), "[LOG][" + std::to_string(runtime.getTimer()) + "][X] two");
-    log();
+    game::log();
     EXPECT_EQ(text.text(), "");
     EXPECT_EQ(Debug::debugText.get(), &text);
 }
