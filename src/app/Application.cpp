@@ -1,9 +1,6 @@
 #include "app/Application.h"
 
-#include <cstdlib>
 #include <iostream>
-#include <pwd.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "host/events/ErrorEvent.h"
 #include "host/events/Event.h"
 #include "host/external/ExtensionContext.h"
+#include "host/filesystem/File.h"
 #include "host/platform/Platform.h"
 #include "host/openRuntime.h"
 #include "host/trace.h"
@@ -73,23 +71,13 @@ bool Application::setUp() {
     for (const std::string& notice : notices) err_ << "kelpmoor2: " << notice << "\n";
     host::Runtime::setCurrent(runtime_.get());
     stage3D_ = runtime_->stage().stage3Ds().front();
+    if (!options_.storageDirectory.empty()) host::filesystem::File::setApplicationStorageDirectory(options_.storageDirectory);
     installPlatformServices();
     return true;
 }
 
-std::string Application::defaultStorageDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/kelpmoor2";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) {
-        home = h;
-    } else if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    }
-    return (home.empty() ? std::string(".") : home) + "/.local/share/kelpmoor2";
-}
-
 std::string Application::storageDirectory() const {
-    return options_.storageDirectory.empty() ? defaultStorageDirectory() : options_.storageDirectory;
+    return host::filesystem::File::applicationStorageDirectory()->nativePath();
 }
 
 void Application::installPlatformServices() {

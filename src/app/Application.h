@@ -63,9 +63,8 @@ public:
     // The native stage's first Stage3D (stage3Ds()[0]), with the device its runtime sets up.
     const lang::Ref<host::display::Stage3D>& stage3D() const noexcept { return stage3D_; }
     const CommandLine::Options& options() const noexcept { return options_; }
-    // --storage, or $XDG_DATA_HOME/kelpmoor2 ($HOME/.local/share/kelpmoor2 when it is unset).
+    // The runtime's storage directory: --storage, or its default (host::filesystem::File).
     std::string storageDirectory() const;
-    static std::string defaultStorageDirectory();
 
     // The stage as shown now (see above).
     lang::Ref<host::display::BitmapData> screenshot();

@@ -10,6 +10,7 @@
 #include "host/display/Stage.h"
 #include "host/display3D/Context3D.h"
 #include "host/events/Event.h"
+#include "host/filesystem/File.h"
 #include "host/gl/EglPlatform.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/text/TextField.h"
@@ -172,25 +173,12 @@ TEST(Application, PlatformServicesFollowTheServicesSetting) {
             EXPECT_EQ(application.storageDirectory(), storage.path());
         }
         GameCenter::reset();
+        host::filesystem::File::resetForTests();
         EXPECT_EQ(supported, mode == "local") << mode;
         EXPECT_EQ(cloud, mode == "local") << mode;
         EXPECT_EQ(std::filesystem::exists(storage.file("cloud-store.txt")), mode == "local") << mode;
     }
     host::desktop::NativeApplication::reset();
-}
-
-TEST(Application, DefaultStorageDirectoryFollowsXdgDataHome) {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string previous = saved ? saved : "";
-    setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(Application::defaultStorageDirectory(), "/data/home/kelpmoor2");
-    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the convention says
-    EXPECT_NE(Application::defaultStorageDirectory().find("/.local/share/kelpmoor2"), std::string::npos);
-    if (saved) {
-        setenv("XDG_DATA_HOME", previous.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
 }
 
 }  // namespace
