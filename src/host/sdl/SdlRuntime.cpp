@@ -12,10 +12,13 @@
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/gl/GlDevice.h"
+#include "host/headless/CaptureSink.h"
+#include "host/sdl/AudioOutput.h"
 #include "host/sdl/Compositor.h"
 #include "host/sdl/KeyMap.h"
 #include "host/sdl/SdlGlPlatform.h"
 #include "host/sdl/Window.h"
+#include "host/trace.h"
 #include "host/ui/Mouse.h"
 
 namespace host::sdl {
@@ -73,10 +76,19 @@ SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window)
             SDL_EnableScreenSaver();
         }
     });
+    std::string audioError;
+    audio_ = sdl::AudioOutput::open(mixer(), &audioError);
+    if (!audio_) {
+        trace("[Sound] " + audioError + "; sound plays silently");
+        nullSink_ = std::make_unique<headless::CaptureSink>(*mixer(), now());
+    }
     nextFrame_ = now();
 }
 
 SdlRuntime::~SdlRuntime() {
+    // No audio callback may run once the runtime starts to go.
+    audio_.reset();
+    nullSink_.reset();
     display::Stage3D::setDefaultDeviceFactory(previousDefaultFactory_);
     desktop::NativeApplication::nativeApplication()->setIdleModeHandler(nullptr);
 }
@@ -115,6 +127,7 @@ std::int64_t SdlRuntime::run(std::int64_t frames) {
 }
 
 void SdlRuntime::runOnce(double maxWaitMs) {
+    if (nullSink_) nullSink_->advanceTo(now());
     pumpEvents();
     if (quitRequested()) return;
     const double t = now();

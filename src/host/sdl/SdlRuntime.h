@@ -34,6 +34,10 @@
 // colour, the last presented back buffer at its Stage3D position and the native overlay (the
 // stage's display list, host::overlay) on top. A frame in which nothing was presented and the
 // overlay did not change is not swapped again.
+//
+// Sound: the mixer plays through the default SDL audio device (host::sdl::AudioOutput). When no
+// device opens (no sound hardware, a CI machine), one trace line says so and a null sink driven
+// by the real clock takes its place, so channels still run and complete on time, silently.
 
 #include <chrono>
 #include <cstdint>
@@ -51,9 +55,13 @@ union SDL_Event;
 namespace host::display {
 class BitmapData;
 }
+namespace host::headless {
+class CaptureSink;
+}
 
 namespace host::sdl {
 
+class AudioOutput;
 class Window;
 
 class SdlRuntime : public Runtime {
@@ -100,6 +108,8 @@ public:
     // read back from the window's back buffer, drawable-sized and opaque.
     lang::Ref<display::BitmapData> screenshot() override;
     sdl::Window& window() const noexcept { return *window_; }
+    // The audio device, or null when the null sink plays instead.
+    const sdl::AudioOutput* audioOutput() const noexcept { return audio_.get(); }
     bool fullscreen() const noexcept;
     void setFullscreen(bool fullscreen);
 
@@ -116,6 +126,8 @@ private:
     std::int32_t touchPointId(std::int64_t fingerId, bool begin, bool& primary);
 
     std::shared_ptr<sdl::Window> window_;
+    std::unique_ptr<sdl::AudioOutput> audio_;
+    std::unique_ptr<headless::CaptureSink> nullSink_;
     std::chrono::steady_clock::time_point start_;
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     overlay::OverlayLayer overlay_;

@@ -1,5 +1,6 @@
 # The window back end: window, OpenGL context, input, cursors.
 target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/AudioOutput.cpp
   ${KM2_PKG_DIR}/Compositor.cpp
   ${KM2_PKG_DIR}/KeyMap.cpp
   ${KM2_PKG_DIR}/SdlGlPlatform.cpp

@@ -1,4 +1,5 @@
 target_sources(km2_tests_host PRIVATE
+  ${KM2_PKG_DIR}/AudioOutputTest.cpp
   ${KM2_PKG_DIR}/KeyMapTest.cpp
 )
 # The smoke test opens a window: it runs in the binary whose processes may hold a GL driver.
