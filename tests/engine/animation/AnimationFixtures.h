@@ -9,6 +9,7 @@
 #include "engine/animation/DelayedCall.h"
 #include "engine/animation/Transitions.h"
 #include "engine/animation/Tween.h"
+#include "engine/animation/TweenSound.h"
 #include "engine/events/Event.h"
 #include "lang/Object.h"
 #include "lang/Properties.h"
@@ -60,6 +61,7 @@ protected:
     void TearDown() override { clear(); }
     static void clear() {
         engine::animation::Tween::resetPool();
+        engine::animation::TweenSound::resetPool();
         engine::animation::DelayedCall::resetPool();
         engine::animation::Transitions::reset();
         engine::events::Event::resetPool();
