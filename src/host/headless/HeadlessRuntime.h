@@ -31,7 +31,7 @@
 #include "host/Runtime.h"
 #include "host/display/Stage3D.h"
 #include "host/headless/CapturedFrame.h"
-#include "host/headless/CaptureSink.h"
+#include "host/media/CaptureSink.h"
 
 namespace host::headless {
 
@@ -57,14 +57,14 @@ public:
     // and the native overlay.
     lang::Ref<display::BitmapData> screenshot() override;
     // The sound output.
-    headless::CaptureSink& audio() noexcept { return audio_; }
+    media::CaptureSink& audio() noexcept { return audio_; }
 
 private:
     double now_ = 0.0;
     bool ownsDefaultFactory_ = false;
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     std::shared_ptr<CapturedFrame> capturedFrame_;
-    headless::CaptureSink audio_;
+    media::CaptureSink audio_;
 };
 
 }  // namespace host::headless

@@ -1,5 +1,4 @@
 target_sources(km2_host PRIVATE
-  ${KM2_PKG_DIR}/CaptureSink.cpp
   ${KM2_PKG_DIR}/CapturedFrame.cpp
   ${KM2_PKG_DIR}/CapturingGlPlatform.cpp
   ${KM2_PKG_DIR}/HeadlessRuntime.cpp

@@ -1,4 +1,5 @@
 target_sources(km2_host PRIVATE
+  ${KM2_PKG_DIR}/CaptureSink.cpp
   ${KM2_PKG_DIR}/Mixer.cpp
   ${KM2_PKG_DIR}/Mp3Decoder.cpp
   ${KM2_PKG_DIR}/Sound.cpp

@@ -12,7 +12,7 @@
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/gl/GlDevice.h"
-#include "host/headless/CaptureSink.h"
+#include "host/media/CaptureSink.h"
 #include "host/sdl/AudioOutput.h"
 #include "host/sdl/Compositor.h"
 #include "host/sdl/KeyMap.h"
@@ -80,7 +80,7 @@ SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window)
     audio_ = sdl::AudioOutput::open(mixer(), &audioError);
     if (!audio_) {
         trace("[Sound] " + audioError + "; sound plays silently");
-        nullSink_ = std::make_unique<headless::CaptureSink>(*mixer(), now());
+        nullSink_ = std::make_unique<media::CaptureSink>(*mixer(), now());
     }
     nextFrame_ = now();
 }

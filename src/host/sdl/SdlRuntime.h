@@ -55,7 +55,7 @@ union SDL_Event;
 namespace host::display {
 class BitmapData;
 }
-namespace host::headless {
+namespace host::media {
 class CaptureSink;
 }
 
@@ -127,7 +127,7 @@ private:
 
     std::shared_ptr<sdl::Window> window_;
     std::unique_ptr<sdl::AudioOutput> audio_;
-    std::unique_ptr<headless::CaptureSink> nullSink_;
+    std::unique_ptr<media::CaptureSink> nullSink_;
     std::chrono::steady_clock::time_point start_;
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     overlay::OverlayLayer overlay_;

@@ -10,7 +10,7 @@
 
 #include "host/media/Mixer.h"
 
-namespace host::headless {
+namespace host::media {
 
 class CaptureSink {
 public:
@@ -45,4 +45,4 @@ private:
     std::array<float, kBlockFrames * 2> block_{};
 };
 
-}  // namespace host::headless
+}  // namespace host::media

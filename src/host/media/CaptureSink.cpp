@@ -1,9 +1,9 @@
-#include "host/headless/CaptureSink.h"
+#include "host/media/CaptureSink.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace host::headless {
+namespace host::media {
 
 namespace {
 std::uint64_t frameAt(double ms) {
@@ -29,4 +29,4 @@ void CaptureSink::advanceTo(double ms) {
     }
 }
 
-}  // namespace host::headless
+}  // namespace host::media
