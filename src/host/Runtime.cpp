@@ -82,6 +82,11 @@ void Runtime::setActive(bool active) {
     desktop::NativeApplication::nativeApplication()->setActive(active);
 }
 
+void Runtime::setPaused(bool paused) {
+    paused_ = paused;
+    mixer_->setPaused(paused);
+}
+
 void Runtime::reportUncaughtError(std::exception_ptr error) {
     std::string text;
     try {
@@ -120,6 +125,7 @@ std::size_t Runtime::runQueuedCompletions() {
 std::size_t Runtime::runDueTimers() {
     // Timers armed during this pass get a later sequence number and wait for the next pass, so
     // a timer of delay 0 never runs inside the callback that armed it.
+    if (paused_) return 0;
     const std::uint64_t limit = nextSeq_;
     const double t = now();
     std::size_t ran = 0;
@@ -136,6 +142,7 @@ std::size_t Runtime::runDueTimers() {
 }
 
 void Runtime::pulseFrame() {
+    if (paused_) return;
     // One event object serves every frame unless a listener kept the previous one.
     if (!frameEvent_ || frameEvent_->refCount() > 1) {
         frameEvent_ = lang::make<events::Event>(events::Event::ENTER_FRAME);

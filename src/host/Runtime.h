@@ -114,6 +114,13 @@ public:
     bool isActive() const noexcept { return active_; }
     void setActive(bool active);
 
+    // System.pause / System.resume: while paused there is no frame pulse, no timer runs (those
+    // that fall due meanwhile run on the first turn after the resume, in their order) and the
+    // mixer plays silence without moving its voices. Completions, input and activation still
+    // arrive, so the application can resume itself.
+    bool paused() const noexcept { return paused_; }
+    void setPaused(bool paused);
+
     // Reports an exception that escaped a callback of the host: a lang::Error with its stack
     // trace, anything else with its message, to the trace output. The current runtime, if any,
     // also keeps the text (reportedErrors) for tests and back ends.
@@ -164,6 +171,7 @@ private:
     lang::Ref<events::Event> frameEvent_;
     std::shared_ptr<media::Mixer> mixer_;
     bool active_ = true;
+    bool paused_ = false;
     bool quit_ = false;
     std::vector<std::string> reportedErrors_;
 };

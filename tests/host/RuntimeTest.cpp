@@ -15,6 +15,8 @@
 #include "host/display/Stage.h"
 #include "host/events/Event.h"
 #include "host/headless/HeadlessRuntime.h"
+#include "host/media/Mixer.h"
+#include "host/system/System.h"
 #include "host/utils/timers.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
@@ -230,6 +232,27 @@ TEST_F(RuntimeTest, ActivationIsBroadcastOncePerChange) {
                                              "stage activate"}));
     EXPECT_TRUE(host::desktop::NativeApplication::nativeApplication()->isActive());
     host::desktop::NativeApplication::reset();
+}
+
+TEST_F(RuntimeTest, SystemPauseHoldsFramesTimersAndSoundUntilResume) {
+    rt.stage().addEventListener(Event::ENTER_FRAME, note("frame"));
+    rt.setTimeout(note("t@30"), 30);
+    rt.setTimeout(note("t@10"), 10);
+    host::system::System::pause();
+    EXPECT_TRUE(rt.paused());
+    EXPECT_TRUE(rt.mixer()->paused());
+    rt.post([&] { log.push_back("completion"); });
+    rt.runFrames(3, 20);  // the clock moves past both timers
+    EXPECT_EQ(rt.getTimer(), 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"completion"}));  // completions still arrive
+    EXPECT_EQ(rt.runTimers(), 0u);
+
+    host::system::System::resume();
+    EXPECT_FALSE(rt.mixer()->paused());
+    rt.runFrame();  // the overdue timers run first, in their order, then the frame
+    EXPECT_EQ(log, (std::vector<std::string>{"completion", "t@10", "t@30", "frame"}));
+    host::system::System::resume();  // not paused: nothing
+    EXPECT_FALSE(rt.paused());
 }
 
 TEST(RuntimeCurrent, FollowsConstructionDestructionAndSetCurrent) {

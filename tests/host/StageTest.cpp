@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/TraceCapture.h"
@@ -98,8 +99,12 @@ TEST_F(StageTest, ResizeIsSentOnlyWhenTheSizeChanges) {
     stage.setStageSize(stage.stageWidth(), stage.stageHeight());
     stage.setStageSize(800, 600);
     stage.setStageSize(800, 600);
-    stage.setStageSize(-5, 600);
-    EXPECT_EQ(log, (std::vector<std::string>{"800x600", "0x600"}));
+    // A minimised window reports no area: the stage keeps its last size and sends nothing.
+    for (auto [w, h] : {std::pair{-5, 600}, {0, 600}, {800, 0}, {0, 0}}) stage.setStageSize(w, h);
+    EXPECT_EQ(stage.stageWidth(), 800);
+    EXPECT_EQ(stage.stageHeight(), 600);
+    stage.setStageSize(1, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"800x600", "1x1"}));
 }
 
 TEST_F(StageTest, PropertiesKeepTheirValues) {

@@ -20,14 +20,9 @@ void Bitmap::setPixelSnapping(const std::string& value) {
     pixelSnapping_ = value;
 }
 
-double Bitmap::width() const {
-    if (!bitmapData_ || bitmapData_->isDisposed()) return 0.0;
-    return bitmapData_->width() * std::fabs(scaleX());
-}
-
-double Bitmap::height() const {
-    if (!bitmapData_ || bitmapData_->isDisposed()) return 0.0;
-    return bitmapData_->height() * std::fabs(scaleY());
+geom::Rectangle Bitmap::localBounds() const {
+    if (!bitmapData_ || bitmapData_->isDisposed()) return geom::Rectangle();
+    return geom::Rectangle(0.0, 0.0, bitmapData_->width(), bitmapData_->height());
 }
 
 }  // namespace host::display

@@ -24,9 +24,9 @@ public:
     const std::string& pixelSnapping() const noexcept { return pixelSnapping_; }
     void setPixelSnapping(const std::string& value);
 
-    // The size shown: the bitmap's size times the scale (0 without a usable bitmap).
-    double width() const;
-    double height() const;
+    // The bitmap's pixels (empty without a usable bitmap); width and height are its size times
+    // the scale.
+    geom::Rectangle localBounds() const override;
 
 private:
     lang::Ref<BitmapData> bitmapData_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,7 @@ int gBroadcastDepth = 0;
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
+    if (mask_) mask_->masked_ = nullptr;
     for (std::size_t i = 0; i < kBroadcastTypes.size(); ++i) {
         if (broadcastMask_ & (1u << i)) std::erase(registry()[i], this);
     }
@@ -52,6 +54,67 @@ Stage* DisplayObject::stage() const noexcept {
     const DisplayObject* top = this;
     while (top->parent_) top = top->parent_;
     return dynamic_cast<Stage*>(const_cast<DisplayObject*>(top));
+}
+
+geom::Rectangle DisplayObject::localBounds() const {
+    return geom::Rectangle();
+}
+
+geom::Matrix DisplayObject::concatenatedMatrix() const {
+    geom::Matrix m;
+    for (const DisplayObject* o = this; o; o = o->parent_) {
+        m.concat(geom::Matrix(o->scaleX_, 0.0, 0.0, o->scaleY_, o->x_, o->y_));
+    }
+    return m;
+}
+
+geom::Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) const {
+    geom::Matrix m = concatenatedMatrix();
+    if (targetSpace && targetSpace != this) {
+        geom::Matrix toTarget = targetSpace->concatenatedMatrix();
+        toTarget.invert();
+        m.concat(toTarget);
+    } else if (targetSpace == this) {
+        m.identity();
+    }
+    const geom::Rectangle local = localBounds();
+    if (local.isEmpty()) {
+        const geom::Point origin = m.transformPoint(geom::Point(0.0, 0.0));
+        return geom::Rectangle(origin.x, origin.y, 0.0, 0.0);
+    }
+    const geom::Point a = m.transformPoint(geom::Point(local.x, local.y));
+    const geom::Point b = m.transformPoint(geom::Point(local.x + local.width, local.y + local.height));
+    const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return geom::Rectangle(x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0);
+}
+
+double DisplayObject::width() const {
+    return localBounds().width * std::fabs(scaleX_);
+}
+
+double DisplayObject::height() const {
+    return localBounds().height * std::fabs(scaleY_);
+}
+
+void DisplayObject::setWidth(double value) {
+    const double w = localBounds().width;
+    if (w > 0.0) scaleX_ = value / w;
+}
+
+void DisplayObject::setHeight(double value) {
+    const double h = localBounds().height;
+    if (h > 0.0) scaleY_ = value / h;
+}
+
+void DisplayObject::setMask(const lang::Ref<DisplayObject>& mask) {
+    if (mask.get() == mask_.get()) return;
+    if (mask_) mask_->masked_ = nullptr;
+    if (mask) {
+        // A mask serves one object: it leaves the one it masked before.
+        if (mask->masked_) mask->masked_->mask_ = nullptr;
+        mask->masked_ = this;
+    }
+    mask_ = mask;
 }
 
 void DisplayObject::localToGlobal(double& x, double& y) const noexcept {

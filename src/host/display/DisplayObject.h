@@ -6,6 +6,15 @@
 // visibility and the parent link (a plain pointer, cleared on removal). Events dispatched to a
 // display object capture and bubble along its parents.
 //
+// Bounds: an object's own content (localBounds: a bitmap's pixels, a shape's graphics, a text
+// field's box, a container's graphics and children) seen through positions and scales. width
+// and height are the bounds in the parent's space; setting one scales the object to it.
+//
+// Masks: an object with a mask is drawn only inside the mask's bounds on the stage (the runtime
+// clips to the mask's shape; our masks are rectangles, bitmaps and sprites, for which the bounds
+// are that shape). An object in use as a mask is not drawn itself. One object masks at most one
+// other: giving it to a second releases the first.
+//
 // Broadcast events: "enterFrame", "activate" and "deactivate" are not dispatched along the
 // list. Every display object that listens for one of them is registered, in the order of its
 // first listener, and broadcast() delivers the event to each of them, on the stage or not.
@@ -14,6 +23,8 @@
 #include <string>
 
 #include "host/events/EventDispatcher.h"
+#include "host/geom/Matrix.h"
+#include "host/geom/Rectangle.h"
 
 namespace host::display {
 
@@ -39,6 +50,26 @@ public:
     void setAlpha(double v) noexcept { alpha_ = v; }
     bool visible() const noexcept { return visible_; }
     void setVisible(bool v) noexcept { visible_ = v; }
+
+    // The bounds of what this object shows, in its own coordinates (empty: nothing).
+    virtual geom::Rectangle localBounds() const;
+    // The bounds in `targetSpace`'s coordinates (in the space of the topmost ancestor when null).
+    // An empty content gives an empty rectangle at the object's origin.
+    geom::Rectangle getBounds(const DisplayObject* targetSpace) const;
+    // The size of the bounds in the parent's space.
+    double width() const;
+    double height() const;
+    // Sets scaleX (scaleY) so that the width (height) becomes `value`; nothing when the content
+    // has no width (height).
+    void setWidth(double value);
+    void setHeight(double value);
+    // From this object's coordinates to the topmost ancestor's.
+    geom::Matrix concatenatedMatrix() const;
+
+    const lang::Ref<DisplayObject>& mask() const noexcept { return mask_; }
+    void setMask(const lang::Ref<DisplayObject>& mask);
+    // The object this one masks, or null.
+    DisplayObject* maskedObject() const noexcept { return masked_; }
 
     DisplayObjectContainer* parent() const noexcept { return parent_; }
     // Maps a point of this object's coordinates to the stage's (position and scale of this
@@ -70,6 +101,8 @@ private:
     bool visible_ = true;
     std::uint8_t broadcastMask_ = 0;  // the broadcast types it is registered for
     DisplayObjectContainer* parent_ = nullptr;
+    lang::Ref<DisplayObject> mask_;
+    DisplayObject* masked_ = nullptr;  // back link of a mask to the object it masks
 };
 
 }  // namespace host::display

@@ -105,4 +105,18 @@ void DisplayObjectContainer::dispatchDown(DisplayObject* object, const char* typ
     }
 }
 
+geom::Rectangle DisplayObjectContainer::localBounds() const {
+    geom::Rectangle bounds;
+    for (const auto& child : children_) {
+        const geom::Rectangle r = child->localBounds();
+        if (r.isEmpty()) continue;
+        const geom::Matrix m(child->scaleX(), 0.0, 0.0, child->scaleY(), child->x(), child->y());
+        const geom::Point a = m.transformPoint(geom::Point(r.x, r.y));
+        const geom::Point b = m.transformPoint(geom::Point(r.x + r.width, r.y + r.height));
+        const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        bounds = bounds.unionWith(geom::Rectangle(x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0));
+    }
+    return bounds;
+}
+
 }  // namespace host::display

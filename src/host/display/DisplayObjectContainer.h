@@ -30,6 +30,8 @@ public:
     lang::Ref<DisplayObject> removeChildAt(std::int32_t index);
     lang::Ref<DisplayObject> getChildAt(std::int32_t index) const;
     std::int32_t getChildIndex(const lang::Ref<DisplayObject>& child) const;
+    // The children's bounds in this container's space, united.
+    geom::Rectangle localBounds() const override;
     // True for the container itself and for any descendant.
     bool contains(const DisplayObject* child) const noexcept;
 

@@ -12,6 +12,7 @@ public:
     ~Shape() override;
 
     Graphics& graphics() const noexcept { return *graphics_; }
+    geom::Rectangle localBounds() const override { return graphics_->bounds(); }
 
 private:
     lang::Ref<Graphics> graphics_;

@@ -5,4 +5,8 @@ namespace host::display {
 Sprite::Sprite() : graphics_(lang::make<Graphics>()) {}
 Sprite::~Sprite() = default;
 
+geom::Rectangle Sprite::localBounds() const {
+    return graphics_->bounds().unionWith(DisplayObjectContainer::localBounds());
+}
+
 }  // namespace host::display

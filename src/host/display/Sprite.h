@@ -13,6 +13,8 @@ public:
     ~Sprite() override;
 
     Graphics& graphics() const noexcept { return *graphics_; }
+    // The graphics and the children.
+    geom::Rectangle localBounds() const override;
 
     bool mouseChildren() const noexcept { return mouseChildren_; }
     void setMouseChildren(bool value) noexcept { mouseChildren_ = value; }

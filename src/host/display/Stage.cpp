@@ -19,8 +19,9 @@ void Stage::setFrameRate(double fps) noexcept {
 }
 
 void Stage::setStageSize(std::int32_t width, std::int32_t height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    // A minimised or collapsed window reports no area; the stage keeps its last size, so that
+    // nothing above divides by a zero or negative extent.
+    if (width < 1 || height < 1) return;
     if (width == stageWidth_ && height == stageHeight_) return;
     stageWidth_ = width;
     stageHeight_ = height;

@@ -27,7 +27,8 @@ public:
     void setFrameRate(double fps) noexcept;
     std::int32_t stageWidth() const noexcept { return stageWidth_; }
     std::int32_t stageHeight() const noexcept { return stageHeight_; }
-    // Sets the size; when it changed, dispatches "resize".
+    // Sets the size; when it changed, dispatches "resize". A size below 1 x 1 (a minimised
+    // window) is ignored: the stage is never narrower or lower than 1 pixel.
     void setStageSize(std::int32_t width, std::int32_t height);
     std::uint32_t color() const noexcept { return color_; }
     void setColor(std::uint32_t rgb) noexcept { color_ = rgb & 0xFFFFFFu; }

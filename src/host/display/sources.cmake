@@ -4,12 +4,13 @@ target_sources(km2_host PRIVATE
   ${KM2_PKG_DIR}/DisplayObject.cpp
   ${KM2_PKG_DIR}/DisplayObjectContainer.cpp
   ${KM2_PKG_DIR}/Graphics.cpp
+  ${KM2_PKG_DIR}/PngReader.cpp
   ${KM2_PKG_DIR}/PngWriter.cpp
   ${KM2_PKG_DIR}/Shape.cpp
   ${KM2_PKG_DIR}/Sprite.cpp
   ${KM2_PKG_DIR}/Stage.cpp
   ${KM2_PKG_DIR}/Stage3D.cpp
 )
-# Bitmaps are written as PNG (screenshots) with libpng.
+# Bitmaps are read and written as PNG (pictures of the application, screenshots) with libpng.
 find_package(PNG REQUIRED)
 target_link_libraries(km2_host PRIVATE PNG::PNG)

@@ -54,7 +54,7 @@ void HeadlessRuntime::advance(double ms) {
     // Timers that keep arming timers of delay 0 would hold the clock still for ever; a test in
     // that state gets an error instead of a hang.
     std::int64_t passesWithoutProgress = 0;
-    for (;;) {
+    while (!paused()) {
         const auto due = nextTimerDue();
         if (!due || *due > end) break;
         if (*due > now_) {

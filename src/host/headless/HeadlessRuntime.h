@@ -5,6 +5,7 @@
 //   advance(ms)        moves the clock forward, running the timers that fall due on the way in
 //                      due order; the clock reads each timer's due time while it runs, and
 //                      timers armed meanwhile run too when they fall due within the step.
+//                      While paused (System.pause) the clock moves and nothing else happens.
 //   runTimers()        the timers due now (those armed by them wait for the next call).
 //   runCompletions()   the completions queued so far (those they queue wait for the next call).
 //   runFrame()         one frame turn at the present time: completions, due timers, then the

@@ -1,5 +1,6 @@
 #include "host/overlay/OverlayRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/display/Bitmap.h"
@@ -72,12 +73,37 @@ void drawText(const text::TextField& field, Canvas& canvas, const geom::Matrix& 
 
 void OverlayRenderer::render(const display::DisplayObject& object, Canvas& canvas, const geom::Matrix& parent,
                              double parentAlpha) {
-    if (!object.visible()) return;
+    // An object in use as a mask only clips the object it masks.
+    if (!object.visible() || object.maskedObject()) return;
     const double alpha = parentAlpha * object.alpha();
     if (!(alpha > 0.0)) return;
     geom::Matrix m(object.scaleX(), 0.0, 0.0, object.scaleY(), object.x(), object.y());
     m.concat(parent);
-    renderContents(object, canvas, m, alpha);
+    const lang::Ref<display::DisplayObject>& mask = object.mask();
+    if (!mask) {
+        renderContents(object, canvas, m, alpha);
+        return;
+    }
+    // The mask's bounds on the canvas: from the top of the mask's list into the object's parent
+    // space, then as the parent is drawn.
+    geom::Matrix toCanvas;
+    if (object.parent()) {
+        toCanvas = object.parent()->concatenatedMatrix();
+        toCanvas.invert();
+    }
+    toCanvas.concat(parent);
+    const geom::Rectangle r = mask->getBounds(nullptr);
+    if (r.isEmpty()) return;
+    const geom::Point a = toCanvas.transformPoint(geom::Point(r.x, r.y));
+    const geom::Point b = toCanvas.transformPoint(geom::Point(r.x + r.width, r.y + r.height));
+    const double x0 = std::round(std::min(a.x, b.x)), y0 = std::round(std::min(a.y, b.y));
+    const double x1 = std::round(std::max(a.x, b.x)), y1 = std::round(std::max(a.y, b.y));
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    auto toInt = [](double v) { return static_cast<int>(std::fmax(-1.0, std::fmin(v, 1e6))); };
+    const Canvas::Box saved = canvas.clip();
+    canvas.setClip(Canvas::Box{toInt(x0), toInt(y0), toInt(x1), toInt(y1)}.intersect(saved));
+    if (!canvas.clip().empty()) renderContents(object, canvas, m, alpha);
+    canvas.setClip(saved);
 }
 
 void OverlayRenderer::renderContents(const display::DisplayObject& object, Canvas& canvas, const geom::Matrix& m,

@@ -136,7 +136,8 @@ void SdlRuntime::runOnce(double maxWaitMs) {
         nextFrame_ = nextFrameDeadline(nextFrame_, now(), 1000.0 / stage().frameRate());
         return;
     }
-    const auto due = nextTimerDue();
+    // While paused, due timers wait for the resume: they must not wake the loop.
+    const auto due = paused() ? std::nullopt : nextTimerDue();
     if (pendingCompletions() > 0 || (due && *due <= t)) {
         runTurn(false);
         return;

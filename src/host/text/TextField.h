@@ -79,6 +79,7 @@ public:
     double width() const noexcept { return width_; }
     void setWidth(double value);
     double height() const noexcept { return height_; }
+    geom::Rectangle localBounds() const override { return geom::Rectangle(0.0, 0.0, width_, height_); }
     void setHeight(double value);
 
     // "none", "left", "center" or "right"; anything else is the runtime's ArgumentError.
