@@ -1,4 +1,5 @@
 target_sources(km2_tests_game PRIVATE
+  ${KM2_PKG_DIR}/AppPicturesTest.cpp
   ${KM2_PKG_DIR}/AssetsFuzzTest.cpp
   ${KM2_PKG_DIR}/AssetsLoaderTest.cpp
   ${KM2_PKG_DIR}/AssetsRegistryTest.cpp
