@@ -1,4 +1,5 @@
 # The top-level game sources (namespace game).
 target_sources(km2_game PRIVATE
+  ${KM2_PKG_DIR}/States.cpp
   ${KM2_PKG_DIR}/log.cpp
 )

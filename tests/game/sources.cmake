@@ -1,3 +1,4 @@
 target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/LogTest.cpp
+  ${KM2_PKG_DIR}/StatesTest.cpp
 )
