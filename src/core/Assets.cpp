@@ -7,6 +7,10 @@
 #include <utility>
 
 #include "core/Global.h"
+#include "display/TimelineMovie.h"
+#include "display/TimelineObject.h"
+#include "display/TimelineShape2.h"
+#include "display/TimelineSprite.h"
 #include "engine/core/Engine.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
@@ -611,6 +615,17 @@ void Assets::processCmdShapeBuffers() {
             invalid("shape index count", std::to_string(i));
         raw.resize(i);
         fs->readInto(raw.data(), std::size_t(i) * 2);
+        // An index past its vertex buffer would make the GPU read outside it: such a pair is left
+        // out, and the shapes that use it draw nothing (and say so).
+        const int vertices = activeLevelData->vertexBuffers[k] ? activeLevelData->vertexBuffers[k]->numVertices() : 0;
+        const auto bad = std::find_if(raw.begin(), raw.end(), [&](std::uint16_t index) { return index >= vertices; });
+        if (bad != raw.end()) {
+            game::log("[ASSETS] Shape buffer " + std::to_string(k) + " of " + activeLevel.str() + ": index " +
+                      std::to_string(*bad) + " past its " + std::to_string(vertices) + " vertices; buffer left out");
+            activeLevelData->vertexBuffers[k] = nullptr;
+            activeLevelData->indexBuffers[k] = nullptr;
+            continue;
+        }
         indices.assign(raw.begin(), raw.end());
         auto buffer = context->createIndexBuffer(static_cast<int>(i), "staticDraw");
         activeLevelData->indexBuffers[k] = buffer;
@@ -628,7 +643,7 @@ Ref<DisplayObject> Assets::getTimelineObjectByID(std::uint32_t id, bool touchabl
     for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
         if (!(*it)->parent()) {
             result = *it;
-            if (sDisplayFactories.init) sDisplayFactories.init(*result);
+            if (auto* timeline = dynamic_cast<display::TimelineObject*>(result.get())) timeline->init();
             break;
         }
     }
@@ -638,13 +653,10 @@ Ref<DisplayObject> Assets::getTimelineObjectByID(std::uint32_t id, bool touchabl
         const Ref<display::TimelineMemoryBlock>& definition = spriteDefinitions[id];
         if (!definition) throw lang::Error("Unknown TimelineObject: " + std::to_string(id));
         const std::int32_t frames = Memory::li16(definition->head());
-        if (frames == 1) {
-            if (!sDisplayFactories.sprite) throw lang::IllegalOperationError("No timeline sprite type is installed");
-            result = sDisplayFactories.sprite(definition);
-        } else {
-            if (!sDisplayFactories.movie) throw lang::IllegalOperationError("No timeline movie type is installed");
-            result = sDisplayFactories.movie(definition, 25);
-        }
+        if (frames == 1)
+            result = display::TimelineSprite::fromPool(*definition);
+        else
+            result = display::TimelineMovie::fromPool(*definition, 25);
         result->setNumId(static_cast<std::int32_t>(id));
         result->setName(name);
         pool.push_back(result);
@@ -691,11 +703,10 @@ Ref<DisplayObject> Assets::getTimelineShapeByID(std::uint32_t id) {
         if (!shape->parent()) return shape;
     const Ref<display::TimelineShape2Definition>& definition = shape2Definitions[id];
     if (!definition) throw lang::Error("Unknown shape definition! " + std::to_string(id));
-    if (!sDisplayFactories.shape) throw lang::IllegalOperationError("No vector shape type is installed");
     auto level = mLevels.find(definition->levelName.value());
-    Ref<DisplayObject> shape = sDisplayFactories.shape(level != mLevels.end() ? level->second.get() : nullptr,
-                                                       definition->bufferNumber, definition->firstIndex,
-                                                       definition->numTriangles);
+    Ref<DisplayObject> shape = display::TimelineShape2::fromPool(
+        level != mLevels.end() ? level->second.get() : nullptr, static_cast<std::int32_t>(definition->bufferNumber),
+        definition->firstIndex, definition->numTriangles);
     pool.push_back(shape);
     return shape;
 }
@@ -737,7 +748,12 @@ bool Assets::overrideTimelineObject(const std::string& name, const Ref<DisplayOb
     auto& pool = at(mPoolTimelineObjects, id);
     for (const Ref<DisplayObject>& entry : pool) {
         if (entry == object) continue;
-        if (!sDisplayFactories.toPool || !sDisplayFactories.toPool(*entry)) entry->removeFromParent(true);
+        if (auto movie = lang::as<display::TimelineMovie>(entry))
+            display::TimelineMovie::toPool(movie);
+        else if (auto sprite = lang::as<display::TimelineSprite>(entry))
+            display::TimelineSprite::toPool(sprite);
+        else
+            entry->removeFromParent(true);
     }
     pool.clear();
     pool.push_back(object);

@@ -109,22 +109,9 @@ public:
                              std::int64_t start) = 0;
     };
 
-    // The object types of the timeline interpreter, vector shapes and star field, whose classes
-    // plug in here. A missing maker is an IllegalOperationError when a getter needs it.
+    // The star field's type, which plugs in here. A missing maker is an IllegalOperationError
+    // when the getter needs it.
     struct DisplayFactories {
-        // TimelineSprite.fromPool(definition).
-        std::function<lang::Ref<engine::display::DisplayObject>(const lang::Ref<display::TimelineMemoryBlock>&)> sprite;
-        // TimelineMovie.fromPool(definition, fps).
-        std::function<lang::Ref<engine::display::DisplayObject>(const lang::Ref<display::TimelineMemoryBlock>&, double)>
-            movie;
-        // Re-initialises a reused object when it is a timeline object; false otherwise.
-        std::function<bool(engine::display::DisplayObject&)> init;
-        // Gives a timeline object back to its class pool; false when it is not one.
-        std::function<bool(engine::display::DisplayObject&)> toPool;
-        // TimelineShape2.fromPool(level record, buffer number, first index, triangles).
-        std::function<lang::Ref<engine::display::DisplayObject>(AssetsPerLevel*, std::uint32_t, std::uint32_t,
-                                                                std::uint32_t)>
-            shape;
         // new Hvezdy().
         std::function<lang::Ref<engine::display::DisplayObject>()> starField;
     };

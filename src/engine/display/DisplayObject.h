@@ -107,6 +107,13 @@ public:
     const host::geom::Matrix& transformationMatrix();
     // Decomposes the matrix into position, scale, skew and rotation (pivot 0).
     void setTransformationMatrix(const host::geom::Matrix& matrix);
+    // The cached matrix itself, brought up to date, for in-place edits (the timeline's move
+    // operation): the placement properties are not derived again from what is written, and the
+    // next change of a placement property rebuilds the matrix from them.
+    host::geom::Matrix& transformationMatrixForUpdate() {
+        transformationMatrix();
+        return mTransformationMatrix;
+    }
 
     bool useHandCursor() const noexcept { return mUseHandCursor; }
     // True listens to "touch" and shows the "button" cursor while a touch interacts with the node.

@@ -1,5 +1,5 @@
-// The registry's getters: pooling per id, the fallbacks and the errors. Timeline objects and
-// shapes come from stand-in makers that record what they were asked for.
+// The registry's getters: pooling per id, the fallbacks and the errors, with the timeline types
+// and vector shapes themselves; the star field comes from a stand-in maker.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "display/TimelineMovie.h"
+#include "display/TimelineShape2.h"
+#include "display/TimelineSprite.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
@@ -17,30 +20,25 @@
 namespace {
 
 using core::Assets;
+using display::TimelineMovie;
+using display::TimelineShape2;
+using display::TimelineSprite;
 using engine::display::DisplayObject;
 using engine::display::Sprite;
 using lang::Ref;
 using lvl::LevelWriter;
 using lvl::TimelineBlock;
 
-// What the stand-in makers made.
-struct Made : Sprite {
-    std::string kind;
-    double fps = 0;
-    std::uint32_t head = 0;
-    int inits = 0;
-};
-
 class AssetsRegistryTest : public km2test::AssetsTest {
 protected:
     AssetsRegistryTest() {
-        // Definitions with 1, 0 and 2 frames; 5 and 6 are named.
+        // Definitions with 1, 0 and 2 frames (each one empty frame); 5 and 6 are named.
         writePack("Defs", LevelWriter()
                               .useLevel("Les")
                               .timelineData(TimelineBlock()
-                                                .object(5, {1, 0, 0})
-                                                .object(6, {0, 0, 0})
-                                                .object(7, {2, 0, 0})
+                                                .object(5, {1, 0, 128, 0})
+                                                .object(6, {0, 0, 128, 0})
+                                                .object(7, {2, 0, 128, 128, 0})
                                                 .shape2(9, 0, 3, 1)
                                                 .name(5, "Les/Strom")
                                                 .name(6, "Les/Vitr")
@@ -48,58 +46,35 @@ protected:
                               .imageNames({{"Les/List", 40}})
                               .end());
         loadPacks({"Defs"});
-        auto& f = Assets::sDisplayFactories;
-        f.sprite = [](const Ref<display::TimelineMemoryBlock>& def) { return make("sprite", 0, def->head()); };
-        f.movie = [](const Ref<display::TimelineMemoryBlock>& def, double fps) { return make("movie", fps, def->head()); };
-        f.init = [](DisplayObject& o) {
-            auto* m = dynamic_cast<Made*>(&o);
-            if (m) ++m->inits;
-            return m != nullptr;
-        };
-        f.toPool = [this](DisplayObject& o) {
-            pooled.push_back(&o);
-            return true;
-        };
-        f.shape = [this](core::AssetsPerLevel* level, std::uint32_t buffer, std::uint32_t first, std::uint32_t triangles) {
-            shapeArgs.push_back({level, buffer, first, triangles});
-            return make("shape", 0, 0);
-        };
-        f.starField = [this] {
+        Assets::sDisplayFactories.starField = [this] {
             ++starFields;
-            return make("stars", 0, 0);
+            return lang::make<Sprite>();
         };
     }
-
-    static Ref<DisplayObject> make(const char* kind, double fps, std::uint32_t head) {
-        auto m = lang::make<Made>();
-        m->kind = kind;
-        m->fps = fps;
-        m->head = head;
-        return m;
+    ~AssetsRegistryTest() override {
+        TimelineMovie::resetPool();
+        TimelineSprite::resetPool();
+        TimelineShape2::resetPool();
     }
-    static Made& made(const Ref<DisplayObject>& o) { return static_cast<Made&>(*o); }
 
-    struct ShapeArgs {
-        core::AssetsPerLevel* level;
-        std::uint32_t buffer, first, triangles;
-    };
-    std::vector<ShapeArgs> shapeArgs;
-    std::vector<DisplayObject*> pooled;
     int starFields = 0;
     Ref<Sprite> parent = lang::make<Sprite>();
 };
 
 TEST_F(AssetsRegistryTest, TimelineObjectsArePooledPerIdAndHandedOutAgainWhenFree) {
     const Ref<DisplayObject> a = Assets::getTimelineObjectByID(5, true);
-    EXPECT_EQ(made(a).kind, "sprite");
-    EXPECT_EQ(made(a).head, Assets::spriteDefinitions[5]->head());
+    auto* sprite = dynamic_cast<TimelineSprite*>(a.get());
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->mPointerHead, Assets::spriteDefinitions[5]->head());
     EXPECT_EQ(a->numId(), 5);
     EXPECT_EQ(a->name(), "Les/Strom");
     EXPECT_TRUE(a->touchable());
 
-    // Not added anywhere: the same instance again, re-initialised, with the new touchable flag.
+    // Not added anywhere: the same instance again, re-initialised (which clears its name, as
+    // any reset display object), with the new touchable flag.
+    a->setX(7);
     EXPECT_EQ(Assets::getTimelineObjectByID(5), a);
-    EXPECT_EQ(made(a).inits, 1);
+    EXPECT_EQ(a->x(), 0);
     EXPECT_FALSE(a->touchable());
 
     parent->addChild(a);
@@ -114,10 +89,13 @@ TEST_F(AssetsRegistryTest, TimelineObjectsArePooledPerIdAndHandedOutAgainWhenFre
     EXPECT_EQ(Assets::getTimelineObjectByID(5), b);
 
     // Frame counts 0 and 2 give movies at 25 frames per second.
-    EXPECT_EQ(made(Assets::getTimelineObjectByID(6)).kind, "movie");
-    EXPECT_EQ(made(Assets::getTimelineObjectByID(6)).fps, 25);
-    EXPECT_EQ(made(Assets::getTimelineObject("Les/Vitr")).kind, "movie");
-    EXPECT_EQ(made(Assets::getTimelineObjectByID(7)).kind, "movie");
+    for (std::uint32_t id : {6u, 7u}) {
+        auto* movie = dynamic_cast<TimelineMovie*>(Assets::getTimelineObjectByID(id).get());
+        ASSERT_TRUE(movie) << id;
+        EXPECT_EQ(movie->fps(), 25);
+        EXPECT_EQ(movie->mPointerHead, Assets::spriteDefinitions[id]->head());
+    }
+    EXPECT_TRUE(dynamic_cast<TimelineMovie*>(Assets::getTimelineObject("Les/Vitr").get()));
     EXPECT_TRUE(Assets::getTimelineObjectByID(7)->name().isNull());  // no name in the table
 }
 
@@ -147,11 +125,12 @@ TEST_F(AssetsRegistryTest, UnknownTimelineObjectsShapesAndMoviesAreErrors) {
 
 TEST_F(AssetsRegistryTest, ShapesArePooledFromTheFrontWithTheirLevelsBuffers) {
     const Ref<DisplayObject> s = Assets::getTimelineShapeByID(9);
-    ASSERT_EQ(shapeArgs.size(), 1u);
-    EXPECT_EQ(shapeArgs[0].level, Assets::mLevels.at("Les").get());
-    EXPECT_EQ(shapeArgs[0].buffer, 0u);
-    EXPECT_EQ(shapeArgs[0].first, 3u);
-    EXPECT_EQ(shapeArgs[0].triangles, 1u);
+    auto* shape = dynamic_cast<TimelineShape2*>(s.get());
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->mPerLevelData.get(), Assets::mLevels.at("Les").get());
+    EXPECT_EQ(shape->bufferNumber(), 0);
+    EXPECT_EQ(shape->firstIndex, 3u);
+    EXPECT_EQ(shape->numTriangles, 1u);
     EXPECT_EQ(Assets::getTimelineShape("Les/Kamen"), s);
     parent->addChild(s);
     const Ref<DisplayObject> t = Assets::getTimelineShapeByID(9);
@@ -167,13 +146,16 @@ TEST_F(AssetsRegistryTest, OverrideReplacesTheWholePoolOfANamedDefinition) {
     const Ref<DisplayObject> mine = lang::make<Sprite>();
     EXPECT_FALSE(Assets::overrideTimelineObject("Nic", mine));  // id 0
     EXPECT_TRUE(Assets::overrideTimelineObject("Les/Strom", mine));
-    EXPECT_EQ(pooled, (std::vector<DisplayObject*>{a.get(), b.get()}));
+    // Both went back to the sprite class pool, the placed one out of its parent.
+    EXPECT_EQ(TimelineSprite::poolSize(), 2);
+    EXPECT_FALSE(a->parent());
+    EXPECT_TRUE(a->_inPool && b->_inPool);
     EXPECT_EQ(Assets::getTimelineObjectByID(5), mine);
 
     const Ref<Sprite> boxed = Assets::getTimelineObjectInSprite("Les/Vitr", true);
     EXPECT_EQ(boxed->name(), "Les/Vitr");
     ASSERT_EQ(boxed->numChildren(), 1);
-    EXPECT_EQ(made(boxed->getChildAt(0)).kind, "movie");
+    EXPECT_TRUE(dynamic_cast<TimelineMovie*>(boxed->getChildAt(0)));
     EXPECT_TRUE(boxed->getChildAt(0)->touchable());
 }
 

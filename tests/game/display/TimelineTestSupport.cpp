@@ -1,0 +1,55 @@
+#include "TimelineTestSupport.h"
+
+#include "display/TimelineShape2.h"
+#include "engine/animation/Juggler.h"
+#include "engine/filters/ColorMatrixFilter.h"
+
+namespace km2test {
+
+TimelineTest::TimelineTest() {
+    startEngine();
+    display::ITimelineShell::install(&shell);
+}
+
+TimelineTest::~TimelineTest() {
+    root->removeChildren();
+    display::ITimelineShell::install(nullptr);
+    display::TimelineMovie::resetPool();
+    display::TimelineSprite::resetPool();
+    display::TimelineShape2::resetPool();
+    core::Assets::resetForTests();
+    engine::filters::ColorMatrixFilter::resetPool();
+}
+
+void TimelineTest::strings(std::vector<std::pair<std::int16_t, std::string>> entries) {
+    pool.insert(pool.end(), entries.begin(), entries.end());
+}
+
+void TimelineTest::load() {
+    lvl::LevelWriter w;
+    w.useLevel("Test");
+    if (!pool.empty()) w.stringPool(pool);
+    if (!shapes.buffers().empty()) w.shapeBuffers(shapes.buffers());
+    w.timelineData(block).end();
+    writePack("Test", w);
+    loadPacks({"Test"});
+}
+
+lang::Ref<display::TimelineMovie> TimelineTest::movie(std::uint16_t id) {
+    auto object = core::Assets::getTimelineObjectByID(id);
+    auto result = lang::as<display::TimelineMovie>(object);
+    EXPECT_TRUE(result) << "definition " << id << " is no movie";
+    if (result) root->addChild(result);
+    return result;
+}
+
+lang::Ref<display::TimelineSprite> TimelineTest::sprite(std::uint16_t id) {
+    auto result = lang::as<display::TimelineSprite>(core::Assets::getTimelineObjectByID(id));
+    EXPECT_TRUE(result) << "definition " << id << " is no sprite";
+    if (result) root->addChild(result);
+    return result;
+}
+
+void TimelineTest::tick(double seconds) { engine->juggler()->advanceTime(seconds); }
+
+}  // namespace km2test
