@@ -18,7 +18,8 @@
 //
 // GPU: a runtime made with create() sets up the device of its stage's Stage3Ds as the window
 // back end does: while it lives, new Stage3Ds get GlDevices on a surfaceless EGL context whose
-// presented back buffers are kept for the screenshot, or NullDevices when EGL is not available
+// presented back buffers are kept on the GPU for the screenshot (read back only when one is
+// taken), or NullDevices when EGL is not available
 // (it installs its device factory as Stage3D's default and puts the previous one back when
 // destroyed). A runtime made with the constructor leaves the devices to the test.
 //
@@ -59,6 +60,8 @@ public:
     lang::Ref<display::BitmapData> screenshot() override;
     // The sound output.
     media::CaptureSink& audio() noexcept { return audio_; }
+    // The last presented back buffer of the devices create() set up; null without them.
+    CapturedFrame* capturedFrame() noexcept { return capturedFrame_.get(); }
 
 private:
     double now_ = 0.0;

@@ -114,7 +114,7 @@ protected:
         engine->start();
         runtime->advance(16);
         runtime->runFrame();
-        EXPECT_GT(frame->presents, 0u);
+        EXPECT_GT(frame->presents(), 0u);
         Ref<BitmapData> picture = lang::make<BitmapData>(96, 96, false, 0xFF000000);
         frame->paint(*picture);
         return picture;
