@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/external/Date.h"
+
 namespace host::external {
 
 namespace {
@@ -21,7 +23,7 @@ void ScriptClasses::define(const std::string& qualifiedName, Factory factory) {
 }
 
 bool ScriptClasses::isDefined(const std::string& qualifiedName) {
-    return classes().count(qualifiedName) != 0;
+    return qualifiedName == Date::kClassName || classes().count(qualifiedName) != 0;
 }
 
 lang::Ref<lang::Object> ScriptClasses::create(const std::string& className) {
@@ -31,6 +33,7 @@ lang::Ref<lang::Object> ScriptClasses::create(const std::string& className) {
         if (!isDefined(element)) return nullptr;
         return lang::make<TypedVector>(std::move(element));
     }
+    if (className == Date::kClassName) return lang::make<Date>();  // the runtime's own, never redefined
     auto it = classes().find(className);
     if (it == classes().end()) return nullptr;
     return it->second();

@@ -1,6 +1,7 @@
 #pragma once
 // Script classes that native code may create by name and fill through their properties, and the
-// typed list ("Vector.<Name>") that holds them.
+// typed list ("Vector.<Name>") that holds them. The runtime's own "Date" (host/external/Date.h)
+// is always known; the others are defined by the script side.
 
 #include <functional>
 #include <string>
@@ -36,7 +37,7 @@ public:
     // typed list when Name is defined.
     static lang::Ref<lang::Object> create(const std::string& className);
 
-    // Forgets every definition (tests).
+    // Forgets every definition (tests); "Date" stays.
     static void reset();
 };
 

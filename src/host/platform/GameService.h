@@ -3,6 +3,8 @@
 // achievements reported and loaded asynchronously. Completions and sign-in answers always come
 // later, on the runtime's thread, never inside the call that started them.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +19,18 @@ namespace host::platform {
 // An error as a service reports it.
 struct ServiceError {
     std::string localizedDescription;
+};
+
+// An instant as the platform gives it.
+using Timestamp = std::chrono::system_clock::time_point;
+
+// A leaderboard score as a service reports it.
+struct Score {
+    lang::String category;  // the leaderboard's identifier; null when none
+    std::int64_t value = 0;
+    lang::String formattedValue;  // the value as the service shows it; null when none
+    std::optional<Timestamp> date;
+    std::int64_t rank = 0;
 };
 
 struct Achievement {

@@ -1,3 +1,4 @@
 target_sources(km2_tests_host PRIVATE
+  ${KM2_PKG_DIR}/DateTest.cpp
   ${KM2_PKG_DIR}/ExtensionContextTest.cpp
 )
