@@ -1,14 +1,13 @@
-// kelpmoor2: the game's executable. The command line is read here; everything else is the
-// application's (app::Application). Until the game shell exists, the start-up creates the engine
-// on the application's native stage and Stage3D with an empty root and starts it.
+// kelpmoor2: the game's executable. The command line is read here; the level data is looked for
+// under the data root; everything else is the application's (app::Application), which runs the
+// game's document object (app::GameStart).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/EmptyRoot.h"
-#include "engine/core/Engine.h"
+#include "app/GameStart.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,19 +21,21 @@ int main(int argc, char** argv) {
         std::fputs(app::CommandLine::usage(), stdout);
         return 0;
     }
+    const std::string missing = app::GameStart::missingLevelData(options.dataDirectory);
+    if (!missing.empty()) {
+        std::fprintf(stderr,
+                     "kelpmoor2: no level data: %s does not exist\n"
+                     "kelpmoor2: give the folder that holds Data/ with --data DIR\n",
+                     missing.c_str());
+        return 2;
+    }
 
-    // Declared first: it must outlive the start-up hook that fills it, and go (disposed) before
-    // the application takes its runtime down.
-    lang::Ref<engine::core::Engine> engine;
+    // Declared first: it must outlive the start-up hook that fills it, and stop (its engine
+    // disposed) before the application takes its runtime down.
+    app::GameStart game;
     app::Application application(options);
-    application.setStart([&engine](app::Application& app) {
-        using engine::core::Engine;
-        engine = lang::make<Engine>(Engine::RootClass::of<app::EmptyRoot>("EmptyRoot"), &app.nativeStage(), nullptr,
-                                    app.stage3D().get());
-        engine->start();
-    });
+    application.setStart([&game](app::Application& app) { game(app); });
     const int code = application.run();
-    if (engine) engine->dispose();
-    engine = nullptr;
+    game.stop();
     return code;
 }

@@ -1,7 +1,7 @@
 target_sources(km2_app PRIVATE
   ${KM2_PKG_DIR}/Application.cpp
   ${KM2_PKG_DIR}/CommandLine.cpp
-  ${KM2_PKG_DIR}/EmptyRoot.cpp
+  ${KM2_PKG_DIR}/GameStart.cpp
 )
 # The platform services a run uses unless --services says otherwise: local or none.
 set(KM2_PLATFORM_SERVICES "local" CACHE STRING "Default platform services of kelpmoor2 (local or none)")

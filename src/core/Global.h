@@ -1,22 +1,145 @@
 #pragma once
-// The global game state. For now: the touch hooks and cursor state that the engine's touch
-// processing drives, installed into the engine as its game hooks together with `log`.
+// The global game state: one instance (instance()) with the references the shell shares (the
+// engine root, the menu, the fade quad, the arrival position) and the scene switch behind a fade
+// to black, and static services: the running scene and level, the level table, the timeline
+// callbacks handed to the running scene, achievements and the sign-in to the game service, the
+// screen scale factors, and the touch hooks and cursor state that the engine's touch processing
+// drives (installed as the engine's game hooks together with `log`).
+//
+// Scene switch: zatmeni(true, t, "Les", ...) darkens the root (the quad lies directly below the
+// menu, above the scene); when the fade ends, onZatmeni calls loadScene, which unloads the
+// running scene and its level's assets and, 17 ms later, asks the root to load the level; the
+// new scene's constructor ends the loading guard and fades in from black.
+//
+// Sign-in: the first read of instance() starts it; a failure is retried once, a success resets
+// the count. A game service that refuses the call (none on this device) ends it quietly.
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "engine/display/DisplayObject.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Quad.h"
+#include "engine/display/Sprite.h"
+#include "engine/events/TouchEvent.h"
 #include "host/display/DisplayObject.h"
+#include "lang/Function.h"
 #include "lang/Object.h"
 #include "lang/String.h"
+#include "scenes/Scene.h"
 
-namespace engine::display {
-class DisplayObject;
+namespace engine::core {
+class Engine;
+}
+namespace game {
+class Kelpmoor2;
+}
+namespace gui {
+class Menu;
 }
 
 namespace core {
 
-class Global {
+class Global : public lang::Object {
 public:
+    // ===================== the instance =====================
+    // The singleton, made on the first call (see the construction steps in Global.cpp).
+    static Global& instance();
+    static bool hasInstance() noexcept { return static_cast<bool>(_instance); }
+
+    // False when the system's name begins with the word "Windows"; nothing reads it.
+    bool isMobile = true;
+    // The engine root: the running scene at index 0, the fade quad, the menu on top.
+    lang::Ref<game::Kelpmoor2> kelpmoorRoot;
+    lang::Ref<gui::Menu> guiMenu;
+    // Where the gnome arrives from, or "Load" while a save slot is being loaded.
+    lang::String lastScenePosition;
+    // The full-screen black quad of the fades; made by the first fade, kept for the run.
+    lang::Ref<engine::display::Quad> qZatmivacka;
+    bool bDebuggingSensors = false;
+
+    // Fades to black (`state` true) or from black over `time` seconds. When a fade to black
+    // ends, `scene` is loaded (see onZatmeni). A non-empty `fromScene` becomes the arrival
+    // position; `stopAtmo` also fades the ambience out. A new fade replaces a running one, which
+    // then never ends; a time of 0 or less jumps to the end without calling onZatmeni.
+    void zatmeni(bool state, double time = 2.0, const lang::String& scene = nullptr,
+                 const lang::String& fromScene = nullptr, bool stopAtmo = false);
+    // End of a fade: after a fade from black the quad leaves the root; then the scene is loaded,
+    // or the menu's chosen slot ("Load"), or the running scene gets the label "onZatmeni".
+    void onZatmeni(const lang::String& scene = nullptr);
+    // Guarded scene switch: ignored while one runs; unloads the running scene and 17 ms later
+    // asks the root to load the level.
+    void loadScene(const std::string& name);
+    // Takes the running scene down: its sounds, star field and sensors, the scene itself and its
+    // level's assets. Nothing without a running scene.
+    void unloadScene();
+    // "touch" listener of every sensor: hands the event to the running scene.
+    void onTouchSensor(engine::events::TouchEvent* event);
+
+    // ===================== statics =====================
+    // The application's document object on the native display list; its "enterFrame" drives the
+    // level loader, and its stage is the native stage whose size onResize reads.
+    static inline lang::Ref<host::display::DisplayObject> main;
+    static inline engine::core::Engine* sEngine = nullptr;
+    // The level whose assets are loaded, and the scene that runs (both null between scenes).
+    static inline lang::String currentLevel;
+    static inline lang::Ref<scenes::Scene> currentScene;
+    // Cleared on screens narrower than 1.6 : 1; set for good on one wider than 2 : 1.
+    static inline bool sFullHD = true;
+    static inline bool sUltraWide = false;
+    // The scene switch is under way (set by loadScene, cleared by the new scene).
+    static inline bool isLoadingScene = false;
+    static inline std::int32_t sTimeLastSave = 0;
+    // Hook for a loading indicator over the scenes (nothing assigns it).
+    static inline lang::Ref<engine::display::Sprite> LoaderLogo;
+    // The label callback and the named-child callback of the timeline players.
+    static inline lang::Function onAnimLabel;
+    static inline lang::Function onAddNamedObject;
+    // The sensors registered by the running scene (the registry's own operations come with the
+    // sensors), and the delayed-music timer.
+    static inline std::vector<lang::Ref<engine::display::DisplayObject>> mSensors;
+    static inline std::uint32_t mDelayMusic = 0;
+
+    // Level table: the level of each save slot 0..11; slotOf also knows "Konec" (12).
+    static const std::vector<std::string> levelNames;
+    static constexpr const char* saveFileName = "k2save.bin";
+    // The slot of a level name; 0 for a name outside the table.
+    static std::int32_t slotOf(const std::string& name);
+
+    // Screen factors, recomputed by onResize: the scale that makes the 850 x 600 design cover the
+    // stage, the size factor for touch-sized elements (1 up to 96 DPI, at most 1.8), and that
+    // factor as 0..1.
+    static double scale() noexcept { return sScale; }
+    static double scaleByDPI() noexcept { return sScaleByDPI; }
+    static double scaleByDPIinPercent() noexcept { return (sScaleByDPI - 1.0) / 0.8; }
+    static double screenDPI() noexcept { return sScreenDPI; }
+    static void onResize();
+
+    // A level reached: reported to the game service when signed in (a failing report is logged
+    // and changes nothing else), recorded as the level to resume, and its slot handed to the menu,
+    // which raises the highest level and saves.
+    static void addAchievement(const std::string& name);
+    // Default timeline callbacks: to the running scene, when there is one.
+    static void onGlobalAnimLabel(engine::display::DisplayObjectContainer* anim, const lang::String& label);
+    static void onGlobalAddNamedObject(engine::display::DisplayObject* object);
+    static void onAssetsLoaded() {}
+    static void showLoaderLogo(double duration = 0) { (void)duration; }
+    static void hideLoaderLogo(double duration = 0);
+    // Stamps the time of the last save (the save file itself is the menu's).
+    static void autosave(bool force = false);
+    static bool isSavePossible();
+
+    // Sound services the scene switch calls (fades of the ambience and of long sounds); they act
+    // once the sound service is there.
+    static void stopLastLongChanels(double fadeTime);
+    static void stopAllAtmoLoop(double fadeTime);
+    // Cursor set 1 (normal) or 2 (large) for the native cursors.
+    static void updateNativeCursor(std::int32_t type);
+    static inline std::int32_t nativeCursorType = 0;
+
+    // ===================== touch hooks and cursor =====================
     // Touch begin: counts the touch, turns a "button" cursor into "buttonDown" and remembers the
     // native pointer position.
     static void onMouseDown();
@@ -29,12 +152,8 @@ public:
 
     // Makes these hooks and `log` the ones the engine calls, and the debug log the output of `log`.
     static void installHooks();
-    // Back to the start state (tests).
+    // Back to the start state, the instance dropped (tests).
     static void reset();
-
-    // The application's document object on the native display list; its "enterFrame" drives the
-    // level loader between slices.
-    static inline lang::Ref<host::display::DisplayObject> main;
 
     // Name of the native cursor last set; null at start.
     static inline lang::String sCursor;
@@ -45,6 +164,22 @@ public:
     static inline double sCurTouchCursorY = std::numeric_limits<double>::quiet_NaN();
     // Cursor name of the target of the last touch end.
     static inline lang::String sCurTouchCursorType;
+
+    Global();
+    ~Global() override;
+
+private:
+    // Sign-in with one retry.
+    void authenticateLocalPlayer();
+    void localPlayerAuthenticated();
+    void localPlayerNotAuthenticated();
+    void removeSignInListeners();
+
+    static inline lang::Ref<Global> _instance;
+    static inline double sScale = std::numeric_limits<double>::quiet_NaN();
+    static inline double sScreenDPI = 96.0;
+    static inline double sScaleByDPI = 1.0;
+    static inline std::int32_t sGameCenterConnectionRetry = 0;
 };
 
 }  // namespace core

@@ -8,6 +8,7 @@ target_sources(km2_tests_app PRIVATE
   ${KM2_PKG_DIR}/AppTestSupport.cpp
   ${KM2_PKG_DIR}/ApplicationTest.cpp
   ${KM2_PKG_DIR}/CommandLineTest.cpp
+  ${KM2_PKG_DIR}/GameStartTest.cpp
 )
 gtest_discover_tests(km2_tests_app
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -1,0 +1,71 @@
+#pragma once
+// The game shell on the headless runtime: a temporary data directory for level packs written
+// with tools/lvl, the game's hooks and log installed, stub scene classes that record their hooks,
+// and the document object started on the native stage when a test asks for it. Everything the
+// shell keeps in statics goes back to its start state afterwards.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kelpmoor2.h"
+#include "Main.h"
+#include "host/TraceCapture.h"
+#include "host/headless/HeadlessRuntime.h"
+#include "scenes/Scene.h"
+#include "support/AppDirectories.h"
+
+namespace km2test {
+
+// A scene that writes what happens to it into a shared record: "Logo()", "Logo.onInit",
+// "Logo.label:onZatmeni", "Logo.dispose", ...
+class RecordingScene : public scenes::Scene {
+public:
+    RecordingScene(std::string name, std::vector<std::string>& record);
+    void onInit() override;
+    void onAnimLabel(engine::display::DisplayObjectContainer* anim, const lang::String& label) override;
+    void onAddNamedObject(engine::display::DisplayObject* object) override;
+    void onResize() override;
+    void dispose() override;
+
+private:
+    std::vector<std::string>& record_;
+};
+
+// The four packs of `level`, empty apart from their level command, under `dataDir` ("Data").
+void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& level);
+
+// Everything the shell and the layers under it keep in statics, back to the start.
+void resetShellStatics();
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    // The four packs of `level` (empty apart from their level command) in the data directory.
+    void writeLevel(const std::string& level);
+    // Registers recording scenes for every name of the scene table.
+    void registerRecordingScenes();
+    // Main on the native stage: preinit and init run at once.
+    void startMain();
+    // Runs frames until `done` holds (at most `limit`); returns the frames run, or -1.
+    int runUntil(const std::function<bool()>& done, int limit = 200);
+    // Whether a log line ("[LOG]...") or any trace line contains `text`.
+    bool logged(const std::string& text) const;
+    bool traced(const std::string& text) const;
+    // The text of the engine's fatal-error box, or "".
+    std::string fatalText() const;
+    game::Kelpmoor2* root() const;
+
+    host::TraceCapture trace;
+    host::headless::HeadlessRuntime runtime;
+    AppDirectories dir;
+    lang::Ref<game::Main> main;
+    std::vector<std::string> record;
+};
+
+}  // namespace km2test
