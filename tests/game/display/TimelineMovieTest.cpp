@@ -12,7 +12,9 @@
 #include "core/Assets.h"
 #include "engine/display/Quad.h"
 #include "engine/filters/ColorMatrixFilter.h"
+#include "host/media/Sound.h"
 #include "lang/Error.h"
+#include "support/AudioFixtures.h"
 
 namespace {
 
@@ -323,6 +325,34 @@ TEST_F(TimelineMovieTest, ClassPoolReusesMoviesHoldsAtMost2048AndDropsListeners)
     EXPECT_EQ(TimelineMovie::poolSize(), TimelineMovie::kPoolSize);
     EXPECT_FALSE(many.back()->_inPool);
     EXPECT_FALSE(many.back()->isPlaying());
+}
+
+TEST_F(TimelineMovieTest, StartSoundPlaysAtTheGlobalAndGroupVolumeWithItsChannelLevels) {
+    define(23, TimelineWriter().showFrame().startSound(3, 0, 1, 16384, 32768).showFrame().showFrame().end());
+    load();
+    auto sound = lang::make<host::media::Sound>();
+    const auto mp3 = km2test::encodeMp3(km2test::tone(440, 44100));
+    sound->loadCompressedDataFromByteArray(km2test::bytesOf(mp3), static_cast<std::uint32_t>(mp3.size()));
+    core::Assets::mSounds[3] = sound;
+    core::Assets::mSoundGroupVolumes.assign({1.0, 0.5});
+    shell.volume = 0.5;
+    host::media::Mixer& mixer = *runtime.mixer();
+
+    const Ref<TimelineMovie> m = movie(23);
+    m->gotoAndStop(Value(2));  // a stopped seek plays nothing
+    EXPECT_EQ(mixer.voicesInUse(), 0u);
+    m->gotoAndStop(Value(1));
+    runtime.audio().setCapturing(true);
+    m->nextFrame();
+    EXPECT_EQ(mixer.voicesInUse(), 1u);
+    runtime.advance(500);
+    const std::vector<float>& mixed = runtime.audio().captured();
+    ASSERT_GT(mixed.size(), 2u * 20000);
+    // Left: 16384 / 32768 x 0.5 x 0.5; right: 1 x 0.5 x 0.5, of a tone of amplitude 0.5.
+    const double left = km2test::rms(km2test::channelOf(mixed, 0, 4000, 16000));
+    const double right = km2test::rms(km2test::channelOf(mixed, 1, 4000, 16000));
+    EXPECT_NEAR(right, 0.25 * 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(left / right, 0.5, 0.02);
 }
 
 TEST_F(TimelineMovieTest, EachErrorText) {

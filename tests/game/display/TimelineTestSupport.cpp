@@ -6,8 +6,8 @@
 
 namespace km2test {
 
-TimelineTest::TimelineTest() {
-    startEngine();
+TimelineTest::TimelineTest(bool nullEngine) {
+    if (nullEngine) startEngine();
     display::ITimelineShell::install(&shell);
 }
 

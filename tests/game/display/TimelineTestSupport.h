@@ -58,7 +58,8 @@ public:
 
 class TimelineTest : public AssetsTest {
 protected:
-    TimelineTest();
+    // Starts an engine on the null GPU device unless told not to (pixel tests make their own).
+    explicit TimelineTest(bool nullEngine = true);
     ~TimelineTest() override;
 
     // Adds a definition (a movie when it has other than 1 frame, else a sprite).

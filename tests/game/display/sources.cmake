@@ -1,7 +1,14 @@
 target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/DebugTest.cpp
+  ${KM2_PKG_DIR}/TimelineFuzzTest.cpp
   ${KM2_PKG_DIR}/TimelineMendTest.cpp
   ${KM2_PKG_DIR}/TimelineMovieTest.cpp
   ${KM2_PKG_DIR}/TimelineObjectTest.cpp
+  ${KM2_PKG_DIR}/TimelineShape2Test.cpp
   ${KM2_PKG_DIR}/TimelineTestSupport.cpp
+)
+# Pixel tests compare with tests/golden through the GPU tests' helpers.
+target_sources(km2_tests_game PRIVATE
+  ${KM2_PKG_DIR}/TimelineGoldenTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/host/display3D/GpuTestSupport.cpp
 )
