@@ -82,10 +82,15 @@ void BM_Mix32Channels(benchmark::State& state) {
     }
     std::vector<float> out(735 * 2);
     host::media::Mixer& mixer = *rt.mixer();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         mixer.render(out.data(), 735);
         benchmark::DoNotOptimize(out.data());
     }
+    const double mixing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double heard = static_cast<double>(state.iterations()) * 735.0 / 44100.0;
+    // The same share in percent, as a plain figure (the target is below 1).
+    state.counters["corePercent"] = 100.0 * mixing / heard;
     // Seconds of mixing per second of sound: the share of one core taken in real time.
     state.counters["coreShare"] = benchmark::Counter(static_cast<double>(state.iterations()) * 735.0 / 44100.0,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
