@@ -90,12 +90,15 @@ SharedSoundData Mp3Decoder::decode(const std::uint8_t* bytes, std::size_t count,
         return nullptr;
     }
 
+    // Stereo at 44.1 kHz (the usual case) goes straight into `out`; other formats gather in
+    // `native` and are converted when the format changes or the stream ends.
     std::vector<float> out;
     std::vector<float> native;
     long rate = 0;
     int channels = 0;
     std::uint64_t outFrames = 0;
     bool tooLong = false;
+    bool reserved = false;
     for (;;) {
         unsigned char* audio = nullptr;
         std::size_t got = 0;
@@ -122,8 +125,25 @@ SharedSoundData Mp3Decoder::decode(const std::uint8_t* bytes, std::size_t count,
             tooLong = true;
             break;
         }
+        if (!reserved) {
+            // Room for the whole stream as its first frame's size and bit rate predict it, so
+            // that a long sound is not copied over and over while it grows.
+            reserved = true;
+            mpg123_frameinfo info{};
+            if (mpg123_info(h, &info) == MPG123_OK && info.framesize > 0) {
+                const double frames = static_cast<double>(count) / (info.framesize + 4.0) *
+                                      static_cast<double>(mpg123_spf(h)) * SoundData::kSampleRate /
+                                      static_cast<double>(rate);
+                const double bounded = std::min(frames * 1.02 + 4096.0, static_cast<double>(kMaxFrames));
+                if (bounded > 0.0) out.reserve(static_cast<std::size_t>(bounded) * 2);
+            }
+        }
         const auto* f = reinterpret_cast<const float*>(audio);
-        native.insert(native.end(), f, f + n);
+        if (rate == SoundData::kSampleRate && channels == 2) {
+            out.insert(out.end(), f, f + n);
+        } else {
+            native.insert(native.end(), f, f + n);
+        }
     }
     if (tooLong) {
         fail(error, "the decoded sound would be longer than 30 minutes");
@@ -134,6 +154,8 @@ SharedSoundData Mp3Decoder::decode(const std::uint8_t* bytes, std::size_t count,
         fail(error, "no MPEG audio frames found");
         return nullptr;
     }
+    // A prediction far above what came (audio followed by other bytes) gives the room back.
+    if (out.capacity() > out.size() + out.size() / 4 + 8192) out.shrink_to_fit();
     return std::make_shared<const SoundData>(std::move(out));
 }
 

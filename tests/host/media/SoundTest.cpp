@@ -73,6 +73,30 @@ TEST(SoundDecodeTest, ToneKeepsItsLengthAndFrequencyAtEveryInputFormat) {
     }
 }
 
+TEST(SoundDecodeTest, StreamsThatChangeFormatKeepTheirPartsInOrder) {
+    // 44.1 kHz stereo, then 22.05 kHz mono, then 44.1 kHz stereo again, one after the other.
+    const auto first = km2test::encodeMp3(km2test::tone(440.0, 22050, 44100, 2));
+    const auto middle = km2test::encodeMp3(km2test::tone(1000.0, 11025, 22050, 1));
+    std::vector<std::uint8_t> joined = first;
+    joined.insert(joined.end(), middle.begin(), middle.end());
+    joined.insert(joined.end(), first.begin(), first.end());
+    const auto firstFrames = static_cast<std::size_t>(std::llround(decoded(first)->length() / kFrameMs));
+    const auto middleFrames = static_cast<std::size_t>(std::llround(decoded(middle)->length() / kFrameMs));
+    const std::vector<float> all = allFrames(*decoded(joined));
+    ASSERT_NEAR(static_cast<double>(all.size() / 2), static_cast<double>(2 * firstFrames + middleFrames), 1.0);
+    const std::size_t starts[] = {0, firstFrames, firstFrames + middleFrames};
+    const double hz[] = {440.0, 1000.0, 440.0};
+    for (int part = 0; part < 3; ++part) {
+        const std::vector<float> left = channelOf(all, 0, starts[part] + 2205, 13230);
+        EXPECT_NEAR(km2test::frequencyOf(left), hz[part], hz[part] * 0.01) << "part " << part;
+    }
+
+    // Bytes after the audio change nothing, however many there are.
+    std::vector<std::uint8_t> trailed = first;
+    trailed.resize(trailed.size() + 400000, 0);
+    EXPECT_EQ(allFrames(*decoded(trailed)), allFrames(*decoded(first)));
+}
+
 TEST(SoundDecodeTest, StereoChannelsStayApart) {
     const auto mp3 = km2test::encodeMp3(km2test::tone(440.0, 44100, 44100, 2, 0.5, 1320.0), 192);
     const lang::Ref<Sound> sound = decoded(mp3);
