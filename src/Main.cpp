@@ -7,6 +7,7 @@
 #include "core/AppPictures.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "display/TimelineShape2.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "host/desktop/NativeApplication.h"
@@ -132,7 +133,7 @@ void Main::onRootCreated() {
 }
 
 void Main::onEngineReady() {
-    // The vector-shape programs are registered again here once the timeline shapes exist.
+    display::TimelineShape2::registerPrograms();
     if (LoaderIntro && twTime == 0) {
         twDuration = 200;
         twTime = host::utils::getTimer() + 200;

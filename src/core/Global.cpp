@@ -8,6 +8,8 @@
 #include "States.h"
 #include "core/Assets.h"
 #include "display/Debug.h"
+#include "display/ITimelineShell.h"
+#include "display/TimelineMovie.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameHooks.h"
@@ -54,6 +56,19 @@ public:
     void setCursor(const lang::String& name) override { Global::sCursor = name; }
     std::int32_t numPressedTouches() const override { return Global::sNumPressedTouches; }
     void log(const lang::String& text) override { game::log(text); }
+};
+
+// What the timeline players call in the game.
+class GlobalTimelineShell final : public display::ITimelineShell {
+public:
+    void onGlobalAnimLabel(display::TimelineMovie* movie, const lang::String& label) override {
+        Global::onGlobalAnimLabel(movie, label);
+    }
+    void onAddNamedObject(engine::display::DisplayObject* child) override {
+        if (Global::onAddNamedObject) Global::onAddNamedObject(child);
+    }
+    void playSound(const std::string& name, double volume) override { Global::playSound(name, volume); }
+    double globalVolume() const override { return Global::sGlobalVolume; }
 };
 
 bool nonEmpty(const lang::String& s) {
@@ -335,6 +350,8 @@ bool Global::isSavePossible() {
     return currentLevel != "Intro" && currentLevel != "Outro";
 }
 
+void Global::playSound(const std::string&, double) {}
+
 void Global::stopLastLongChanels(double) {}
 
 void Global::stopAllAtmoLoop(double) {}
@@ -377,7 +394,9 @@ void Global::updateCursor() {
 
 void Global::installHooks() {
     static GlobalHooks hooks;
+    static GlobalTimelineShell timelineShell;
     engine::core::GameHooks::install(&hooks);
+    display::ITimelineShell::install(&timelineShell);
     display::Debug::install();
 }
 
@@ -408,6 +427,7 @@ void Global::reset() {
     mSensors.clear();
     mDelayMusic = 0;
     nativeCursorType = 0;
+    sGlobalVolume = 1.0;
     sScale = std::numeric_limits<double>::quiet_NaN();
     sScreenDPI = 96.0;
     sScaleByDPI = 1.0;

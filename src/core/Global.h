@@ -131,13 +131,16 @@ public:
     static void autosave(bool force = false);
     static bool isSavePossible();
 
-    // Sound services the scene switch calls (fades of the ambience and of long sounds); they act
-    // once the sound service is there.
+    // Sound services that the timelines and the scene switch call (effects by "level/name", fades
+    // of the ambience and of long sounds); they act once the sound service is there.
+    static void playSound(const std::string& name, double volume);
     static void stopLastLongChanels(double fadeTime);
     static void stopAllAtmoLoop(double fadeTime);
     // Cursor set 1 (normal) or 2 (large) for the native cursors.
     static void updateNativeCursor(std::int32_t type);
     static inline std::int32_t nativeCursorType = 0;
+    // Factor of the effects' and ambience's volume (the menu lowers it while open).
+    static inline double sGlobalVolume = 1.0;
 
     // ===================== touch hooks and cursor =====================
     // Touch begin: counts the touch, turns a "button" cursor into "buttonDown" and remembers the
@@ -150,7 +153,8 @@ public:
     // engine takes as a hover sample. Does nothing without a native stage.
     static void updateCursor();
 
-    // Makes these hooks and `log` the ones the engine calls, and the debug log the output of `log`.
+    // Makes these hooks and `log` the ones the engine calls, this state the timeline players'
+    // shell (labels, named children, sounds, volume), and the debug log the output of `log`.
     static void installHooks();
     // Back to the start state, the instance dropped (tests).
     static void reset();

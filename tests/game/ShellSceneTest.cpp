@@ -13,6 +13,8 @@
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "display/ITimelineShell.h"
+#include "engine/display/Sprite.h"
 #include "engine/core/Engine.h"
 #include "gui/Menu.h"
 #include "host/display/Stage.h"
@@ -78,6 +80,26 @@ TEST_F(RunningGame, AFadeToBlackCoversTheSceneButNotTheMenu) {
     frames(30);
     EXPECT_EQ(Global::currentLevel, "Logo");
     EXPECT_EQ(record.size(), 1u);
+}
+
+TEST_F(RunningGame, TimelineLabelsAndNamedChildrenReachTheRunningScene) {
+    display::ITimelineShell& shell = display::ITimelineShell::current();
+    auto named = lang::make<engine::display::Sprite>();
+    named->setName("Dvere");
+    shell.onAddNamedObject(named.get());
+    shell.onGlobalAnimLabel(nullptr, "konec");
+    EXPECT_EQ(record, (std::vector<std::string>{"Logo.named:Dvere", "Logo.label:konec"}));
+    EXPECT_TRUE(traced("GLOBAL NAMED: Dvere"));
+    EXPECT_EQ(shell.globalVolume(), 1.0);
+    Global::sGlobalVolume = 0.4;
+    EXPECT_EQ(shell.globalVolume(), 0.4);
+    // Between scenes nothing reaches a scene; the named child is still traced.
+    Global::currentScene = nullptr;
+    named->setName("Okno");
+    shell.onAddNamedObject(named.get());
+    shell.onGlobalAnimLabel(nullptr, "konec");
+    EXPECT_EQ(record.size(), 2u);
+    EXPECT_TRUE(traced("GLOBAL NAMED: Okno"));
 }
 
 TEST_F(RunningGame, WithoutTheMenuInTheRootTheQuadGoesOnTop) {

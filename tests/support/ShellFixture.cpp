@@ -4,6 +4,7 @@
 #include "core/AppPictures.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "display/ITimelineShell.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/GameHooks.h"
 #include "engine/display/Image.h"
@@ -24,6 +25,7 @@ namespace km2test {
 void resetShellStatics() {
     core::Assets::resetForTests();
     engine::core::GameHooks::install(nullptr);
+    display::ITimelineShell::install(nullptr);
     core::Global::reset();
     game::Kelpmoor2::resetForTests();
     game::States::resetForTests();
