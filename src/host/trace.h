@@ -2,7 +2,7 @@
 // The runtime's trace output: one line per call, to stdout unless a sink has been set.
 //
 // trace("a", 1, true) joins its arguments' texts with one blank, as the runtime does. Tests
-// capture the lines by setting a sink (or with host::TraceCapture, which restores the old one).
+// capture the lines by setting a sink (the test harness has a capture that restores the old one).
 
 #include <concepts>
 #include <functional>

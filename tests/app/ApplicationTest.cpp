@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "app/Application.h"
-#include "host/desktop/NativeApplication.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display3D/Context3D.h"
@@ -101,7 +100,6 @@ TEST(Application, HeadlessRunWritesTheLastFrameWithTheOverlayOnTop) {
     EXPECT_EQ(shot->getPixel32(95, 50), 0xFFAA0000u);   // overlay over the stage colour
     EXPECT_EQ(shot->getPixel32(105, 50), 0xFFAA0000u);  // and over the GPU frame
     std::filesystem::remove(options.screenshot);
-    host::desktop::NativeApplication::reset();
 }
 
 TEST(Application, WithoutADisplayItSaysSoAndRunsHeadless) {
@@ -120,7 +118,6 @@ TEST(Application, WithoutADisplayItSaysSoAndRunsHeadless) {
     EXPECT_NE(dynamic_cast<host::headless::HeadlessRuntime*>(&application.runtime()), nullptr);
     EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("running headless"), std::string::npos) << err.str();
-    host::desktop::NativeApplication::reset();
 }
 
 TEST(Application, AMissingDataDirectoryIsAnError) {
@@ -178,7 +175,6 @@ TEST(Application, PlatformServicesFollowTheServicesSetting) {
         EXPECT_EQ(cloud, mode == "local") << mode;
         EXPECT_EQ(std::filesystem::exists(storage.file("cloud-store.txt")), mode == "local") << mode;
     }
-    host::desktop::NativeApplication::reset();
 }
 
 }  // namespace

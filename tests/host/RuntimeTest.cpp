@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/TraceCapture.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/display/DisplayObjectContainer.h"
 #include "host/display/Stage.h"
@@ -21,6 +20,7 @@
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "lang/Number.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -31,14 +31,13 @@ using host::events::Event;
 class RuntimeTest : public ::testing::Test {
 protected:
     RuntimeTest() { Runtime::setCurrent(&rt); }
-    ~RuntimeTest() override { Runtime::setCurrent(nullptr); }
 
     // A closure that appends `name` to the log.
     lang::Function note(std::string name) {
         return lang::Function([this, name] { log.push_back(name); });
     }
 
-    host::TraceCapture traced;  // keeps reported errors out of the test output
+    km2test::TraceCapture traced;  // keeps reported errors out of the test output
     HeadlessRuntime rt;
     std::vector<std::string> log;
 };
@@ -219,7 +218,6 @@ TEST_F(RuntimeTest, ActivationIsBroadcastOncePerChange) {
     rt.stage().addEventListener(Event::DEACTIVATE, note("stage deactivate"));
     sprite->addEventListener(Event::DEACTIVATE, note("sprite deactivate"));
     rt.stage().addEventListener(Event::ACTIVATE, note("stage activate"));
-    host::desktop::NativeApplication::reset();
     host::desktop::NativeApplication::nativeApplication()->addEventListener(Event::DEACTIVATE,
                                                                             note("application deactivate"));
     EXPECT_TRUE(rt.isActive());
@@ -231,7 +229,6 @@ TEST_F(RuntimeTest, ActivationIsBroadcastOncePerChange) {
     EXPECT_EQ(log, (std::vector<std::string>{"stage deactivate", "sprite deactivate", "application deactivate",
                                              "stage activate"}));
     EXPECT_TRUE(host::desktop::NativeApplication::nativeApplication()->isActive());
-    host::desktop::NativeApplication::reset();
 }
 
 TEST_F(RuntimeTest, SystemPauseHoldsFramesTimersAndSoundUntilResume) {
@@ -256,7 +253,6 @@ TEST_F(RuntimeTest, SystemPauseHoldsFramesTimersAndSoundUntilResume) {
 }
 
 TEST(RuntimeCurrent, FollowsConstructionDestructionAndSetCurrent) {
-    Runtime::setCurrent(nullptr);
     EXPECT_EQ(host::utils::getTimer(), 0);
     EXPECT_THROW(host::utils::setTimeout(lang::Function([] {}), 1), lang::IllegalOperationError);
     host::utils::clearTimeout(1);  // nothing to clear: no error

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "host/TraceCapture.h"
 #include "host/trace.h"
 #include "lang/String.h"
 #include "lang/Value.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST(Trace, JoinsItsArgumentsWithBlanksAndCapturesNest) {
     auto previous = host::setTraceSink([&](const std::string& line) { outer.push_back(line); });
     host::trace("plain");
     {
-        host::TraceCapture capture;
+        km2test::TraceCapture capture;
         host::trace("[Engine] Display Driver:", std::string("OpenGL"));
         host::trace("n", 1, 0.5, true, lang::String(), lang::Value(), lang::Value(-2.25));
         host::trace(std::string());

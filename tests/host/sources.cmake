@@ -1,6 +1,4 @@
 target_sources(km2_tests_host PRIVATE
-  ${KM2_PKG_DIR}/EventDispatcherTest.cpp
   ${KM2_PKG_DIR}/RuntimeTest.cpp
-  ${KM2_PKG_DIR}/StageTest.cpp
   ${KM2_PKG_DIR}/TraceTest.cpp
 )

@@ -1,37 +1,23 @@
 #include "support/ExtensionFixture.h"
 
-#include "host/external/ExtensionContext.h"
-#include "host/external/ScriptObject.h"
 #include "host/platform/Platform.h"
 #include "native/GameCenterExtension.h"
-#include "net/zorovovirezud/ANETolvaneIOS/GameCenter.h"
+#include "support/Statics.h"
 
 namespace km2test {
 
-ExtensionFixture::ExtensionFixture()
-    : previousSink_(host::platform::setSystemLogSink([this](const std::string& line) { systemLog.push_back(line); })) {
-    resetExtensionStatics();
+ExtensionFixture::ExtensionFixture() {
+    host::platform::setSystemLogSink([this](const std::string& line) { systemLog.push_back(line); });
     host::Runtime::setCurrent(&rt);
     installFakes();
     native::GameCenterExtension::registerExtension();
 }
 
-ExtensionFixture::~ExtensionFixture() {
-    resetExtensionStatics();
-    host::Runtime::setCurrent(nullptr);
-    host::platform::setSystemLogSink(std::move(previousSink_));
-}
+// The extension's context and signals refer to the runtime: they go while it still lives.
+ExtensionFixture::~ExtensionFixture() { resetStatics(); }
 
 void ExtensionFixture::installFakes() {
     host::platform::Platform::install(gameService, cloud, device);
-}
-
-void ExtensionFixture::resetExtensionStatics() {
-    net::zorovovirezud::ANETolvaneIOS::GameCenter::reset();
-    host::external::ExtensionContext::unregisterAll();
-    host::external::ScriptClasses::reset();
-    native::GameCenterExtension::reset();
-    host::platform::Platform::reset();
 }
 
 std::vector<std::string> ExtensionFixture::systemLogLines(const std::string& prefix) const {

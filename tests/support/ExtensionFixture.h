@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/platform/Device.h"
 #include "host/platform/systemLog.h"
 #include "support/FakePlatformServices.h"
+#include "support/TraceCapture.h"
 
 namespace km2test {
 
@@ -24,21 +24,16 @@ protected:
 
     // Installs the fakes below again (after a test changed what is installed).
     void installFakes();
-    // Puts every static of the extension, its bridge and the platform back (also run at the end).
-    static void resetExtensionStatics();
 
     // The system-log lines that start with prefix.
     std::vector<std::string> systemLogLines(const std::string& prefix = "") const;
 
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;
     std::shared_ptr<FakeGameService> gameService = std::make_shared<FakeGameService>();
     std::shared_ptr<FakeKeyValueStore> cloud = std::make_shared<FakeKeyValueStore>();
     std::shared_ptr<host::platform::Device> device = std::make_shared<host::platform::Device>();
     std::vector<std::string> systemLog;
-
-private:
-    host::platform::SystemLogSink previousSink_;
 };
 
 }  // namespace km2test

@@ -1,43 +1,13 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
-#include "States.h"
-#include "core/AppPictures.h"
-#include "core/Assets.h"
 #include "core/Global.h"
-#include "display/ITimelineShell.h"
-#include "engine/core/EngineContext.h"
-#include "engine/core/GameHooks.h"
-#include "engine/display/Image.h"
-#include "engine/textures/SubTexture.h"
-#include "host/desktop/NativeApplication.h"
 #include "host/display/Sprite.h"
 #include "host/display/Stage.h"
-#include "host/media/SoundMixer.h"
-#include "host/system/Capabilities.h"
 #include "host/text/TextField.h"
-#include "host/ui/Mouse.h"
-#include "host/ui/Multitouch.h"
 #include "lvl/LevelWriter.h"
-#include "net/zorovovirezud/ANETolvaneIOS/GameCenter.h"
+#include "support/Statics.h"
 
 namespace km2test {
-
-void resetShellStatics() {
-    core::Assets::resetForTests();
-    engine::core::GameHooks::install(nullptr);
-    display::ITimelineShell::install(nullptr);
-    core::Global::reset();
-    game::Kelpmoor2::resetForTests();
-    game::States::resetForTests();
-    game::Main::resetForTests();
-    core::AppPictures::resetForTests();
-    net::zorovovirezud::ANETolvaneIOS::GameCenter::reset();
-    host::system::Capabilities::reset();
-    host::desktop::NativeApplication::reset();
-    host::ui::Multitouch::reset();
-    host::ui::Mouse::reset();
-    host::media::SoundMixer::resetForTests();
-}
 
 RecordingScene::RecordingScene(std::string name, std::vector<std::string>& record)
     : scenes::Scene(std::move(name)), record_(record) {
@@ -66,7 +36,6 @@ void RecordingScene::dispose() {
 }
 
 ShellTest::ShellTest() {
-    resetShellStatics();
     host::Runtime::setCurrent(&runtime);
     core::Global::installHooks();
 }
@@ -78,11 +47,8 @@ ShellTest::~ShellTest() {
         if (main->parent()) runtime.stage().removeChild(main);
         main = nullptr;
     }
-    resetShellStatics();
-    engine::display::Image::resetPool();
-    engine::textures::SubTexture::resetPool();
-    engine::core::EngineContext::reset();
-    host::Runtime::setCurrent(nullptr);
+    // The shell's statics refer to the runtime: they go while it still lives.
+    resetStatics();
 }
 
 void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& level) {

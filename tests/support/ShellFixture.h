@@ -13,10 +13,10 @@
 
 #include "Kelpmoor2.h"
 #include "Main.h"
-#include "host/TraceCapture.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "scenes/Scene.h"
 #include "support/AppDirectories.h"
+#include "support/TraceCapture.h"
 
 namespace km2test {
 
@@ -61,7 +61,7 @@ protected:
     std::string fatalText() const;
     game::Kelpmoor2* root() const;
 
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     host::headless::HeadlessRuntime runtime;
     AppDirectories dir;
     lang::Ref<game::Main> main;

@@ -1,12 +1,36 @@
+# The harness. Lang and host: km2_testsupport; the engine: km2_testsupport_engine; the extension:
+# km2_testsupport_extension; the game: km2_testsupport_game; level data: km2_testsupport_lvl;
+# shader assembly: km2_testsupport_shaders. The mains (TestMain.cpp with LeakCheck.cpp) are
+# objects of each binary (see tests/CMakeLists.txt).
 target_sources(km2_testsupport PRIVATE
   ${KM2_PKG_DIR}/AppDirectories.cpp
+  ${KM2_PKG_DIR}/AtfBuilder.cpp
   ${KM2_PKG_DIR}/AudioFixtures.cpp
-  ${KM2_PKG_DIR}/ExtensionFixture.cpp
   ${KM2_PKG_DIR}/FakePlatformServices.cpp
-  ${KM2_PKG_DIR}/LevelSamples.cpp
-  ${KM2_PKG_DIR}/ShellFixture.cpp
+  ${KM2_PKG_DIR}/GlContext.cpp
+  ${KM2_PKG_DIR}/Golden.cpp
+  ${KM2_PKG_DIR}/HeadlessHost.cpp
+  ${KM2_PKG_DIR}/Input.cpp
+  ${KM2_PKG_DIR}/RecordingDevice.cpp
   ${KM2_PKG_DIR}/TemporaryDirectory.cpp
 )
 # Test sounds are encoded at test time.
 pkg_check_modules(MP3LAME REQUIRED IMPORTED_TARGET lame)
 target_link_libraries(km2_testsupport PRIVATE PkgConfig::MP3LAME)
+# The level data registry on a headless engine, with packs written to a temporary data directory.
+target_sources(km2_testsupport_game PRIVATE
+  ${KM2_PKG_DIR}/AssetsTestSupport.cpp
+  ${KM2_PKG_DIR}/ShellFixture.cpp
+)
+target_sources(km2_testsupport_engine PRIVATE
+  ${KM2_PKG_DIR}/HeadlessEngine.cpp
+)
+target_sources(km2_testsupport_extension PRIVATE
+  ${KM2_PKG_DIR}/ExtensionFixture.cpp
+)
+target_sources(km2_testsupport_lvl PRIVATE
+  ${KM2_PKG_DIR}/LevelSamples.cpp
+)
+target_sources(km2_testsupport_shaders PRIVATE
+  ${KM2_PKG_DIR}/Shaders.cpp
+)

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the animation tests: a tween target publishing its properties by name, and a
-// fixture that starts every test with empty pools and the built-in easings.
+// Shared pieces of the animation tests: a tween target publishing its properties by name, and
+// their fixture.
 
 #include <gtest/gtest.h>
 
@@ -55,17 +55,7 @@ public:
     bool mInPool = false;
 };
 
-class AnimationTest : public ::testing::Test {
-protected:
-    void SetUp() override { clear(); }
-    void TearDown() override { clear(); }
-    static void clear() {
-        engine::animation::Tween::resetPool();
-        engine::animation::TweenSound::resetPool();
-        engine::animation::DelayedCall::resetPool();
-        engine::animation::Transitions::reset();
-        engine::events::Event::resetPool();
-    }
-};
+// The fixture of the animation tests (pools and easings start clean through the harness).
+class AnimationTest : public ::testing::Test {};
 
 }  // namespace animtest

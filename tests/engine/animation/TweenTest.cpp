@@ -8,11 +8,11 @@
 #include "AnimationFixtures.h"
 #include "engine/animation/Tween.h"
 #include "engine/events/Event.h"
-#include "host/TraceCapture.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "lang/Number.h"
 #include "lang/Value.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST_F(TweenTest, HintsNamesAndEndValues) {
     EXPECT_FALSE(Tween::getPropertyHint("x").has_value());
     EXPECT_EQ(Tween::getPropertyName("rotation#deg"), "rotation");
 
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     auto tween = lang::make<Tween>(target, 1.0);
     tween->animate("x#spin", 3.0);
     EXPECT_EQ(trace.lines(), std::vector<std::string>{"[Engine] Ignoring unknown property hint: spin"});

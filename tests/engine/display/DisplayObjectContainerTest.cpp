@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/DisplayTestSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/events/Event.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "support/DisplayFixtures.h"
 
 namespace {
 

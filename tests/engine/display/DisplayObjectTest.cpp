@@ -8,11 +8,11 @@
 
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
-#include "engine/display/DisplayTestSupport.h"
 #include "engine/errors/AbstractMethodError.h"
 #include "engine/events/Event.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "support/DisplayFixtures.h"
 
 namespace {
 

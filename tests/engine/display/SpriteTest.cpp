@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/DisplayTestSupport.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "lang/Function.h"
+#include "support/DisplayFixtures.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/DisplayTestSupport.h"
 #include "engine/display/Sprite.h"
 #include "engine/events/EnterFrameEvent.h"
 #include "engine/events/Event.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "support/DisplayFixtures.h"
 
 namespace {
 
@@ -81,7 +81,6 @@ TEST(StageHitTest, BoundedByTheStageAreaWithTheStageAsFallback) {
 class EnterFrame : public ::testing::Test {
 protected:
     void SetUp() override { Stage::setEngineStage(stage.get()); }
-    void TearDown() override { Stage::setEngineStage(nullptr); }
 
     // A listener that counts into `counts[name]`-like slots.
     lang::Function counter(int& count) {

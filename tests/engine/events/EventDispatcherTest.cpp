@@ -40,15 +40,6 @@ std::string nameOf(EventDispatcher* d) {
 
 class EventDispatcherTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Event::resetPool();
-        EventDispatcher::reset();
-    }
-    void TearDown() override {
-        Event::resetPool();
-        EventDispatcher::reset();
-    }
-
     // A listener that records "<label>@<current target>" in the log.
     Function recorder(const std::string& label) {
         return Function([this, label](Event* e) { log.push_back(label + "@" + nameOf(e->currentTarget())); });

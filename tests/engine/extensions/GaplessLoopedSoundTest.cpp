@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "engine/extensions/GaplessLoopedSound.h"
-#include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/events/Event.h"
 #include "host/events/SampleDataEvent.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/media/Sound.h"
 #include "host/media/SoundChannel.h"
 #include "host/utils/ByteArray.h"
@@ -19,6 +18,7 @@
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "support/AudioFixtures.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST(GaplessLoopedSoundTest, AnEventThatEndsExactlyAtTheSectionEndStartsOverAtZe
 }
 
 TEST(GaplessLoopedSoundTest, ShortAndEmptySoundsGiveFullEventsOfSilence) {
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     const auto empty = lang::make<Sound>();
     // Two MP3 frames at 48 kHz: 2117 frames at 44.1 kHz, fewer than delay plus padding.
     const lang::Ref<Sound> shortSound = decoded(km2test::encodeMp3(km2test::tone(440.0, 200, 48000)));

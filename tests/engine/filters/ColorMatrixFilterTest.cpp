@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../textures/GpuTestEngine.h"
+#include "support/HeadlessEngine.h"
 #include "engine/core/RenderSupport.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
@@ -35,12 +35,7 @@ const Matrix20 kIdentity = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0
 
 class ColorMatrixFilterTest : public testing::Test {
 protected:
-    ~ColorMatrixFilterTest() override {
-        ColorMatrixFilter::resetPool();
-        engine::display::Image::resetPool();
-        RenderSupport::setQuadBatchFactory(nullptr);
-    }
-    km2test::GpuTestEngine gpu;
+    km2test::HeadlessEngine gpu;
 };
 
 TEST_F(ColorMatrixFilterTest, EachAdjustmentAppliedToTheIdentityGivesItsMatrix) {

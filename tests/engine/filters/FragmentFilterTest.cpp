@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../textures/GpuTestEngine.h"
+#include "support/HeadlessEngine.h"
 #include "engine/core/RenderSupport.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
@@ -117,8 +117,6 @@ protected:
         support.reset();
         stage->dispose();
         stage = nullptr;
-        engine::display::Image::resetPool();
-        RenderSupport::setQuadBatchFactory(nullptr);
     }
 
     Ref<Quad> addQuad(double x, double y, double width, double height) {
@@ -139,7 +137,7 @@ protected:
         support->finishQuadBatch();
     }
 
-    km2test::GpuTestEngine gpu;
+    km2test::HeadlessEngine gpu;
     RecordingDevice* device = nullptr;
     std::unique_ptr<RenderSupport> support;
     Ref<Stage> stage;
@@ -161,7 +159,7 @@ TEST_F(FragmentFilterTest, PassTexturesCoverTheBoundsAtAPowerOfTwoPixelSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gpu.engine->setContentScaleFactor(c.contentScale);
+        gpu.setContentScaleFactor(c.contentScale);
         const Ref<Quad> quad = addQuad(c.object.x, c.object.y, c.object.width, c.object.height);
         const Ref<CopyFilter> filter = makeFilter(1, c.resolution);
         filter->setMarginX(c.margin);
@@ -235,7 +233,7 @@ TEST_F(FragmentFilterTest, PassTexturesAreKeptUntilTheNeededSizeChanges) {
     EXPECT_EQ(filter->passTextures()[0]->nativeWidth(), 128);
 
     // At content scale 3 the needed width (64 / 3 x 3) misses 64 by rounding only.
-    gpu.engine->setContentScaleFactor(3);
+    gpu.setContentScaleFactor(3);
     quad->setWidth(10);
     renderStage();
     const Ref<Texture> atScale3 = filter->passTextures()[0];

@@ -12,9 +12,9 @@
 #include "engine/text/BitmapFont.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
-#include "host/TraceCapture.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -73,11 +73,6 @@ void PrintTo(const Placed& p, std::ostream* os) { *os << "(" << p.x << ", " << p
 
 class BitmapFontTest : public testing::Test {
 protected:
-    void TearDown() override {
-        BitmapFont::resetPools();
-        SubTexture::resetPool();
-    }
-
     // The glyph images of a layout (left, top, vertical alignment "top" unless given).
     std::vector<Placed> layout(double width, double height, const std::string& text, bool autoScale = false,
                                double fontSize = -1, const char* hAlign = "left", const char* vAlign = "top",
@@ -142,7 +137,7 @@ TEST_F(BitmapFontTest, InvalidSizesAreTracedAndReplaced) {
         double expected;
     };
     for (const Case& c : {Case{"0", 16}, Case{"-12", 12}}) {
-        host::TraceCapture trace;
+        km2test::TraceCapture trace;
         const BitmapFont odd(sheet, std::string("<font><info face=\"odd\" size=\"") + c.size +
                                         "\"/><common lineHeight=\"1\" base=\"1\"/></font>");
         EXPECT_EQ(odd.size(), c.expected) << c.size;
@@ -171,7 +166,7 @@ TEST_F(BitmapFontTest, HasChars) {
 }
 
 TEST_F(BitmapFontTest, EmptyTextPlacesNothingAndTracesNothing) {
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     EXPECT_TRUE(layout(100, 100, "").empty());
     EXPECT_TRUE(trace.lines().empty());
 }
@@ -200,7 +195,7 @@ TEST_F(BitmapFontTest, BreaksAWordWiderThanTheBoxBeforeTheOverflowingCharacter) 
 }
 
 TEST_F(BitmapFontTest, ACharacterWithoutGlyphInAWrappedWordLosesNothing) {
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     // The blank is at 12, "?" has no glyph, the last a overflows: it alone moves down, and the
     // a and b before the blank stay on the first line.
     EXPECT_EQ(layout(12, 100, "ab ?a"), (std::vector<Placed>{{0, 1, 1}, {6, 1, 1}, {0, 11, 1}}));
@@ -247,7 +242,7 @@ TEST_F(BitmapFontTest, AlignsLinesOneByOneAndSharesTheVerticalOffset) {
 }
 
 TEST_F(BitmapFontTest, MissingCharactersAreTracedAndTakeNoSpace) {
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     EXPECT_EQ(layout(100, 100, "a?b?"), (std::vector<Placed>{{0, 1, 1}, {6, 1, 1}}));
     EXPECT_EQ(trace.lines(), (std::vector<std::string>{"[Engine] Missing character: 63",
                                                        "[Engine] Missing character: 63"}));

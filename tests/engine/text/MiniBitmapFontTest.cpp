@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "../textures/GpuTestEngine.h"
+#include "support/HeadlessEngine.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/MiniBitmapFont.h"
 #include "engine/textures/ConcreteTexture.h"
@@ -139,11 +139,7 @@ TEST(MiniBitmapFontTest, EveryInkedPixelLiesInAGlyphRectangle) {
 
 class MiniBitmapFontGpuTest : public testing::Test {
 protected:
-    void TearDown() override {
-        BitmapFont::resetPools();
-        engine::textures::SubTexture::resetPool();
-    }
-    km2test::GpuTestEngine gpu;
+    km2test::HeadlessEngine gpu;
 };
 
 TEST_F(MiniBitmapFontGpuTest, EveryReadMakesANewTextureThatRestoresItself) {

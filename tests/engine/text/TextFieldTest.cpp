@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../textures/GpuTestEngine.h"
+#include "support/HeadlessEngine.h"
 #include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/display/QuadBatch.h"
@@ -36,17 +36,12 @@ using lang::Ref;
 
 class TextFieldTest : public testing::Test {
 protected:
-    ~TextFieldTest() override {
-        BitmapFont::resetPools();
-        TextField::resetStatics();
-    }
-
     static Ref<TextField> field(int width, int height, const std::string& text, const std::string& font = "mini",
                                 double size = -1) {
         return lang::make<TextField>(width, height, text, font, size, 0xFFFFFF);
     }
 
-    km2test::GpuTestEngine gpu;
+    km2test::HeadlessEngine gpu;
 };
 
 TEST_F(TextFieldTest, TextFieldAutoSizeIsOnlyNames) {

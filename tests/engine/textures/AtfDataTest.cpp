@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "GpuTestEngine.h"
 #include "engine/core/EngineContext.h"
 #include "engine/errors/AbstractClassError.h"
 #include "engine/textures/AtfData.h"
@@ -14,6 +13,8 @@
 #include "engine/textures/TextureSmoothing.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
+#include "support/AtfBuilder.h"
+#include "support/HeadlessEngine.h"
 
 namespace {
 
@@ -139,7 +140,6 @@ TEST(AtfData, DamagedHeadersFromLevelFilesGiveClearErrors) {
 }
 
 TEST(TextureOptions, DefaultsScaleRuleAndClone) {
-    engine::core::EngineContext::reset();
     const TextureOptions defaults;
     EXPECT_EQ(defaults.scale(), 1.0);
     EXPECT_EQ(defaults.format(), "bgra");
@@ -162,7 +162,6 @@ TEST(TextureOptions, DefaultsScaleRuleAndClone) {
         EXPECT_EQ(options.scale(), 2.5);
         options.setScale(0.75);
         EXPECT_EQ(options.scale(), 0.75);
-        engine::core::EngineContext::reset();
     }
 
     const lang::Function ready([] {});

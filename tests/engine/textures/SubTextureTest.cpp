@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "GpuTestEngine.h"
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
@@ -13,6 +12,7 @@
 #include "host/geom/Point.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
+#include "support/HeadlessEngine.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using engine::textures::Texture;
 using engine::utils::VertexData;
 using host::geom::Point;
 using host::geom::Rectangle;
-using km2test::GpuTestEngine;
+using km2test::HeadlessEngine;
 using lang::Ref;
 
 // A texture of a given size in points without a GPU object.
@@ -38,8 +38,6 @@ private:
 
 class SubTextureTest : public testing::Test {
 protected:
-    void TearDown() override { SubTexture::resetPool(); }
-
     static Point mapped(SubTexture& texture, double u, double v) {
         std::vector<double> coords = {u, v};
         texture.adjustTexCoords(coords);
@@ -170,7 +168,7 @@ TEST_F(SubTextureTest, ThePoolIsLastInFirstOutAndHoldsAtMost2048) {
 }
 
 TEST_F(SubTextureTest, AnOwnedParentIsDisposedWithItsSubTexture) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> texture = Texture::empty(100, 100);
     auto* sub = lang::as<SubTexture>(texture.get());
     ASSERT_TRUE(sub);
@@ -194,7 +192,7 @@ TEST_F(SubTextureTest, AnOwnedParentIsDisposedWithItsSubTexture) {
 }
 
 TEST_F(SubTextureTest, ForwardedPropertiesComeFromTheRoot) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> root = Texture::empty(64, 64, false, true, false, 2, "bgra", true);
     const Rectangle region(8, 8, 16, 8);
     Ref<SubTexture> sub = lang::make<SubTexture>(root, &region);

@@ -10,9 +10,9 @@
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/textures/TextureAtlas.h"
-#include "host/TraceCapture.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ private:
 
 class TextureAtlasTest : public testing::Test {
 protected:
-    void TearDown() override { SubTexture::resetPool(); }
     Ref<SheetTexture> sheet = lang::make<SheetTexture>(256, 256, 1);
 };
 
@@ -127,7 +126,7 @@ TEST_F(TextureAtlasTest, DisposeDisposesTheAtlasTextureOnly) {
 // One bad entry must not cost a description its good regions: entries outside the texture or
 // without numeric geometry are registered as they stand, each named on the trace output.
 TEST_F(TextureAtlasTest, EntriesThatDoNotFitTheTextureAreKeptAndReported) {
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     TextureAtlas atlas(sheet, lang::String(R"(<a>
         <SubTexture name="good" x="0" y="0" width="10" height="10"/>
         <SubTexture name="wide" x="200" y="0" width="57" height="10"/>

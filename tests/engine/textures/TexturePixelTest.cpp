@@ -20,6 +20,7 @@
 #include "host/display3D/VertexBuffer3D.h"
 #include "host/geom/Rectangle.h"
 #include "host/gl/GlDevice.h"
+#include "support/HeadlessEngine.h"
 
 namespace {
 
@@ -34,14 +35,9 @@ using lang::Ref;
 
 TEST(TexturePixels, ASubTextureShowsOnlyItsRegionInsideTheScissor) {
     std::string why;
-    auto device = host::gl::GlDevice::createHeadless(&why);
-    if (!device) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
-    Ref<host::display3D::Context3D> context = lang::make<host::display3D::Context3D>(std::move(device), "baseline");
-    context->configureBackBuffer(64, 64, 0, false);
-    Ref<EngineContext> engine = lang::make<EngineContext>();
-    engine->setContext(context);
-    engine->setBackBufferSize(64, 64);
-    EngineContext::setCurrent(engine.get());
+    if (!km2test::HeadlessHost::glAvailable(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context for pixel tests: " << why;
+    km2test::HeadlessEngine gpu({.gpu = km2test::Gpu::Gl, .width = 64, .height = 64});
+    Ref<host::display3D::Context3D> context = gpu.engine->context();
 
     // An atlas of four 16 x 16 quadrants: red, green / blue, half-transparent white.
     Ref<BitmapData> pixels = lang::make<BitmapData>(32, 32, true, 0xFFFF0000);
@@ -109,7 +105,6 @@ TEST(TexturePixels, ASubTextureShowsOnlyItsRegionInsideTheScissor) {
     green->dispose();
     white->dispose();
     atlas->dispose();
-    EngineContext::reset();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "GpuTestEngine.h"
 #include "engine/core/EngineContext.h"
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/SubTexture.h"
@@ -18,6 +17,9 @@
 #include "host/display3D/TextureBase.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
+#include "support/AtfBuilder.h"
+#include "support/HeadlessEngine.h"
+#include "support/RecordingDevice.h"
 
 namespace {
 
@@ -27,12 +29,12 @@ using engine::textures::SubTexture;
 using engine::textures::Texture;
 using host::display::BitmapData;
 using host::utils::ByteArray;
-using km2test::GpuTestEngine;
+using km2test::HeadlessEngine;
 using km2test::RecordingDevice;
 using lang::Ref;
 
 // Whether the texture's GPU object belongs to the present context.
-bool onPresentContext(const GpuTestEngine& gpu, const Texture& texture) {
+bool onPresentContext(const HeadlessEngine& gpu, const Texture& texture) {
     return texture.base() && texture.base()->context() == &gpu.context() && !texture.base()->isDisposed();
 }
 
@@ -44,7 +46,7 @@ bool clearedTo(const RecordingDevice& device, const Texture& texture, float red,
 }
 
 TEST(TextureRestore, EveryFactoryRefillsItsTextureOnTheNewContext) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> empty = Texture::empty(100, 100);  // a sub-texture of a 128 x 128 texture
     Ref<Texture> colour = Texture::fromColor(8, 8, 0xFFFF0000);
     Ref<BitmapData> pixels = lang::make<BitmapData>(16, 16, true, 0xFF0000FF);
@@ -82,7 +84,7 @@ TEST(TextureRestore, EveryFactoryRefillsItsTextureOnTheNewContext) {
 }
 
 TEST(TextureRestore, EmbeddedAssetsAreMadeAnewForTheRestore) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     int bitmaps = 0;
     int atfs = 0;
     Ref<Texture> picture = Texture::fromEmbeddedAsset([&] {
@@ -109,7 +111,7 @@ TEST(TextureRestore, EmbeddedAssetsAreMadeAnewForTheRestore) {
 }
 
 TEST(TextureRestore, ARestoreThatFillsNothingLeavesTransparentBlack) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<ConcreteTexture> texture =
         lang::make<ConcreteTexture>(gpu.context().createTexture(4, 4, "bgra", false), "bgra", 4, 4, false, true);
     int restores = 0;
@@ -122,7 +124,7 @@ TEST(TextureRestore, ARestoreThatFillsNothingLeavesTransparentBlack) {
 }
 
 TEST(TextureRestore, TexturesWithoutARestoreFunctionOrDisposedAreLeftAlone) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> unrestored = Texture::empty(8, 8);
     unrestored->root()->setOnRestore(nullptr);
     Ref<Texture> disposed = Texture::fromColor(8, 8);
@@ -144,19 +146,18 @@ TEST(TextureRestore, TexturesWithoutARestoreFunctionOrDisposedAreLeftAlone) {
 }
 
 TEST(TextureRestore, NothingIsKeptWhileLostContextsAreNotHandled) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     EngineContext::setHandleLostContext(false);
     Ref<Texture> texture = Texture::empty(8, 8);
     EXPECT_TRUE(texture->root()->onRestore().isNull());
     EXPECT_FALSE(gpu.engine->hasEventListener("context3DCreate"));
-    EngineContext::setHandleLostContext(true);
     texture->dispose();
 }
 
 TEST(TextureRestore, SettingARestoreFunctionNeedsAnEngineDisposingDoesNot) {
     Ref<ConcreteTexture> texture;
     {
-        GpuTestEngine gpu;
+        HeadlessEngine gpu;
         texture = lang::make<ConcreteTexture>(gpu.context().createTexture(4, 4, "bgra", false), "bgra", 4, 4, false, true);
         texture->setOnRestore(lang::Function([] {}));
     }
@@ -166,7 +167,7 @@ TEST(TextureRestore, SettingARestoreFunctionNeedsAnEngineDisposingDoesNot) {
 }
 
 TEST(TextureRestore, ATextureDroppedWithoutDisposeStopsListening) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Texture::empty(8, 8);  // dropped at once, its restore handler with it
     EXPECT_FALSE(gpu.engine->hasEventListener("context3DCreate"));
     gpu.loseAndRestoreDevice();  // would call into the freed texture otherwise

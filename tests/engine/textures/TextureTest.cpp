@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GpuTestEngine.h"
 #include "engine/core/EngineContext.h"
 #include "engine/errors/MissingContextError.h"
 #include "engine/textures/ConcreteTexture.h"
@@ -22,6 +21,9 @@
 #include "host/events/Event.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
+#include "support/AtfBuilder.h"
+#include "support/HeadlessEngine.h"
+#include "support/RecordingDevice.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ using engine::textures::Texture;
 using engine::textures::TextureOptions;
 using host::display::BitmapData;
 using host::utils::ByteArray;
-using km2test::GpuTestEngine;
+using km2test::HeadlessEngine;
 using km2test::RecordingDevice;
 using lang::Ref;
 
@@ -66,8 +68,8 @@ TEST(Texture, EmptyPicksTheGpuTextureKindAndSize) {
         {"scale 0 takes it too", 64, 32, true, "bgra", "baseline", 0, false, 128, 64, false},
     };
     for (const Row& row : rows) {
-        GpuTestEngine gpu(row.profile);
-        gpu.engine->setContentScaleFactor(2);
+        HeadlessEngine gpu(row.profile);
+        gpu.setContentScaleFactor(2);
         Ref<Texture> texture = Texture::empty(row.width, row.height, true, row.mipMapping, false, row.scale, row.format);
         ConcreteTexture* root = texture->root();
         ASSERT_TRUE(root) << row.what;
@@ -90,7 +92,6 @@ TEST(Texture, EmptyPicksTheGpuTextureKindAndSize) {
 }
 
 TEST(Texture, EmptyAndAtfNeedAContext) {
-    engine::core::EngineContext::reset();
     EXPECT_THROW(Texture::empty(8, 8), engine::errors::MissingContextError);
     EXPECT_THROW(Texture::fromColor(8, 8), engine::errors::MissingContextError);
     EXPECT_THROW(Texture::fromAtfData(atfAt(0, km2test::makeAtf(false, 0, 2, 2, 1))),
@@ -98,7 +99,7 @@ TEST(Texture, EmptyAndAtfNeedAContext) {
 }
 
 TEST(Texture, FromColorClearsPremultipliedWithTheColoursAlpha) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> texture = Texture::fromColor(16, 16, 0x80FF0000);
     const RecordingDevice::Clear c = gpu.device().clears.back();
     EXPECT_EQ(c.target, texture->base()->handle());
@@ -112,7 +113,7 @@ TEST(Texture, FromColorClearsPremultipliedWithTheColoursAlpha) {
 }
 
 TEST(ConcreteTexture, ClearPremultipliesOnlyTranslucentColoursOfPremultipliedTextures) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     struct Row {
         bool premultiplied;
         double alpha;
@@ -131,7 +132,7 @@ TEST(ConcreteTexture, ClearPremultipliesOnlyTranslucentColoursOfPremultipliedTex
 }
 
 TEST(ConcreteTexture, BitmapsArePaddedNeverScaled) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<BitmapData> bitmap = lang::make<BitmapData>(100, 60, true, 0xFF00FF00);
     ConcreteTexture texture(gpu.context().createTexture(128, 64, "bgra", false), "bgra", 128, 64, false, true);
     texture.uploadBitmapData(*bitmap);
@@ -150,7 +151,7 @@ TEST(ConcreteTexture, BitmapsArePaddedNeverScaled) {
 }
 
 TEST(ConcreteTexture, MipLevelsAreHalvedDownToOnePixel) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     struct Row {
         int width, height;
         std::vector<std::pair<int, int>> levels;
@@ -178,7 +179,7 @@ TEST(ConcreteTexture, MipLevelsAreHalvedDownToOnePixel) {
 }
 
 TEST(ConcreteTexture, SmallestMipLevelsOfTranslucentBitmapsKeepTheirColour) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     // 4 x 2: the last level is 1 x 1 while the halved height is already 0.
     Ref<BitmapData> bitmap = lang::make<BitmapData>(4, 2, true, 0x80FF0000);
     ConcreteTexture texture(gpu.context().createTexture(4, 2, "bgra", false), "bgra", 4, 2, true, true);
@@ -191,7 +192,7 @@ TEST(ConcreteTexture, SmallestMipLevelsOfTranslucentBitmapsKeepTheirColour) {
 }
 
 TEST(Texture, FromBitmapDataShowsExactlyTheBitmapsArea) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<BitmapData> bitmap = lang::make<BitmapData>(100, 60, true, 0xFFFFFFFF);
     Ref<Texture> mipmapped = Texture::fromBitmapData(bitmap, true, false, 2);
     EXPECT_EQ(mipmapped->width(), 50);
@@ -211,7 +212,7 @@ TEST(Texture, FromBitmapDataShowsExactlyTheBitmapsArea) {
 }
 
 TEST(Texture, FromAtfDataReadsTheHeaderAndUploadsFromThePosition) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     gpu.context().setCallLogEnabled(true);
     Ref<ByteArray> bytes = atfAt(100, km2test::makeAtf(true, 13, 3, 2, 4));
     Ref<Texture> texture = Texture::fromAtfData(bytes, 2, true);
@@ -237,7 +238,7 @@ TEST(Texture, FromAtfDataReadsTheHeaderAndUploadsFromThePosition) {
 }
 
 TEST(Texture, FromAtfDataRefusesBadDataBeforeMakingAGpuTexture) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     gpu.context().setCallLogEnabled(true);
     struct Row {
         const char* what;
@@ -272,7 +273,7 @@ TEST(Texture, FromAtfDataRefusesBadDataBeforeMakingAGpuTexture) {
 }
 
 TEST(Texture, FromAtfDataInTheBackgroundCallsBackWhenReady) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     std::vector<Texture*> received;
     int plainCalls = 0;
     Ref<Texture> withTexture = Texture::fromAtfData(atfAt(0, km2test::makeAtf(false, 0, 2, 2, 3)), 1, true,
@@ -304,7 +305,7 @@ TEST(Texture, FromAtfDataInTheBackgroundCallsBackWhenReady) {
 }
 
 TEST(Texture, ATextureDroppedDuringABackgroundUploadIsNotCalledBack) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     int calls = 0;
     {
         Ref<Texture> texture = Texture::fromAtfData(atfAt(0, km2test::makeAtf(false, 0, 2, 2, 1)), 1, true,
@@ -316,7 +317,7 @@ TEST(Texture, ATextureDroppedDuringABackgroundUploadIsNotCalledBack) {
 }
 
 TEST(ConcreteTexture, RectangleTexturesTakeNoAtfData) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     ConcreteTexture texture(gpu.context().createRectangleTexture(4, 4, "bgra", false), "bgra", 4, 4, false, false);
     Ref<ByteArray> bytes = atfAt(0, km2test::makeAtf(false, 0, 2, 2, 1));
     int calls = 0;
@@ -332,7 +333,7 @@ TEST(ConcreteTexture, RectangleTexturesTakeNoAtfData) {
 }
 
 TEST(Texture, FromDataAndEmbeddedAssetsByKind) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> bitmap = Texture::fromData(Ref<lang::Object>(lang::make<BitmapData>(8, 8, true, 0)));
     EXPECT_TRUE(bitmap->base()->isRectangle());  // default options: no mipmaps, no repeat
 
@@ -384,7 +385,7 @@ TEST(Texture, FromDataAndEmbeddedAssetsByKind) {
 }
 
 TEST(Texture, FromTextureCoversTheWholeTextureWithoutOwningIt) {
-    GpuTestEngine gpu;
+    HeadlessEngine gpu;
     Ref<Texture> parent = Texture::empty(64, 32, true, false);
     Ref<Texture> sub = Texture::fromTexture(parent);
     auto* region = lang::as<SubTexture>(sub.get());

@@ -1,5 +1,4 @@
 target_sources(km2_tests_engine PRIVATE
-  ${KM2_PKG_DIR}/GpuTestEngine.cpp
   ${KM2_PKG_DIR}/AtfDataTest.cpp
   ${KM2_PKG_DIR}/SubTextureTest.cpp
   ${KM2_PKG_DIR}/TextureAtlasTest.cpp

@@ -3,23 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "host/TraceCapture.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/desktop/SystemIdleMode.h"
 #include "host/events/Event.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
 using host::desktop::NativeApplication;
 using host::desktop::SystemIdleMode;
 
-class NativeApplicationTest : public testing::Test {
-protected:
-    void SetUp() override { NativeApplication::reset(); }
-    void TearDown() override { NativeApplication::reset(); }
-};
+class NativeApplicationTest : public testing::Test {};
 
 TEST_F(NativeApplicationTest, SendsActivateAndDeactivateOnChangesOnly) {
     const lang::Ref<NativeApplication>& app = NativeApplication::nativeApplication();
@@ -33,7 +29,7 @@ TEST_F(NativeApplicationTest, SendsActivateAndDeactivateOnChangesOnly) {
     app->addEventListener("activate", record);
     app->addEventListener("deactivate", record);
 
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
     app->setActive(true);  // already active
     app->setActive(false);
     app->setActive(false);

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "GpuTestSupport.h"
 #include "host/display/BitmapData.h"
 #include "host/display3D/Context3D.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
+#include "support/GlContext.h"
+#include "support/Shaders.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const char* const kImageFragment = "tex ft1,  v1, fs0 <2d,clamp,linear,mipnone> 
 
 // A context with everything a textured quad draw needs, bound as the engine binds it.
 struct QuadSetup {
-    Ref<Context3D> ctx = gputest::makeNullContext();
+    Ref<Context3D> ctx = km2test::makeNullContext();
     Ref<host::display3D::Program3D> program;
     Ref<host::display3D::VertexBuffer3D> vb;
     Ref<host::display3D::IndexBuffer3D> ib;
@@ -33,7 +34,7 @@ struct QuadSetup {
 
     QuadSetup() {
         ctx->configureBackBuffer(64, 64, 0, false);
-        program = gputest::program(*ctx, kImageVertex, kImageFragment);
+        program = km2test::program(*ctx, kImageVertex, kImageFragment);
         vb = ctx->createVertexBuffer(4, 8);
         ib = ctx->createIndexBuffer(6);
         const std::uint32_t idx[] = {0, 1, 2, 1, 3, 2};
@@ -106,7 +107,7 @@ TEST(Context3DTest, MisuseIsReportedClearly) {
          "Error #3694"},
         {"buffer of another context",
          [](QuadSetup& s) {
-             auto other = gputest::makeNullContext();
+             auto other = km2test::makeNullContext();
              s.ctx->setVertexBufferAt(0, other->createVertexBuffer(4, 2), 0, "float2");
          },
          "belongs to another Context3D"},
@@ -138,16 +139,16 @@ TEST(Context3DTest, MisuseIsReportedClearly) {
          [](QuadSetup& s) { s.ctx->setRenderToTexture(s.ctx->createTexture(8, 8, "compressedAlpha", false)); },
          "cannot be rendered into"},
         {"fragment reads an unwritten varying",
-         [](QuadSetup& s) { gputest::program(*s.ctx, "mov op, va0", "mov oc, v1"); }, "reads varying v1"},
+         [](QuadSetup& s) { km2test::program(*s.ctx, "mov op, va0", "mov oc, v1"); }, "reads varying v1"},
         {"temporary read before written",
-         [](QuadSetup& s) { gputest::program(*s.ctx, "mov vt0.xy, va0\nmov op, vt0", "mov oc, fc0"); },
+         [](QuadSetup& s) { km2test::program(*s.ctx, "mov vt0.xy, va0\nmov op, vt0", "mov oc, fc0"); },
          "is read (first operand) before all the components read were written"},
         {"version 2 opcode in a baseline context",
          [](QuadSetup& s) {
-             gputest::program(*s.ctx, "mov op, va0", "ife fc0.x, fc0.y\nmov oc, fc0\neif", 2);
+             km2test::program(*s.ctx, "mov op, va0", "ife fc0.x, fc0.y\nmov oc, fc0\neif", 2);
          },
          "AGAL version 2 is not available in the \"baseline\" profile"},
-        {"fragment output never written", [](QuadSetup& s) { gputest::program(*s.ctx, "mov op, va0", "mov ft0, fc0"); },
+        {"fragment output never written", [](QuadSetup& s) { km2test::program(*s.ctx, "mov op, va0", "mov ft0, fc0"); },
          "never writes the colour output"},
     };
     for (const Case& c : cases) {
@@ -191,7 +192,7 @@ TEST(Context3DTest, AfterTheDeviceIsLostEveryCallIsANoOp) {
         auto tex = s.ctx->createTexture(16, 16, "bgra", false);
         tex->uploadFromBitmapData(host::display::BitmapData(16, 16));
         auto p = s.ctx->createProgram();
-        p->upload(gputest::agal("vertex", "mov op, va0"), gputest::agal("fragment", "mov oc, fc0"));
+        p->upload(km2test::agal("vertex", "mov op, va0"), km2test::agal("fragment", "mov oc, fc0"));
         s.ctx->drawToBitmapData(*bitmap);
         s.ctx->present();
         s.ctx->dispose();
@@ -212,7 +213,7 @@ TEST(Context3DTest, DisposeFreesEveryObjectAndReportsDisposed) {
 TEST(Context3DTest, ObjectsOutlivingTheirContextAreInert) {
     Ref<host::display3D::VertexBuffer3D> vb;
     {
-        auto ctx = gputest::makeNullContext();
+        auto ctx = km2test::makeNullContext();
         vb = ctx->createVertexBuffer(4, 2);
     }
     EXPECT_EQ(vb->context(), nullptr);
@@ -221,14 +222,14 @@ TEST(Context3DTest, ObjectsOutlivingTheirContextAreInert) {
 }
 
 TEST(Context3DTest, ProfileSetsTheRegisterLimits) {
-    EXPECT_EQ(gputest::makeNullContext("baseline")->fragmentConstantLimit(), 28);
-    EXPECT_EQ(gputest::makeNullContext("baselineConstrained")->vertexConstantLimit(), 128);
-    auto standard = gputest::makeNullContext("standard");
+    EXPECT_EQ(km2test::makeNullContext("baseline")->fragmentConstantLimit(), 28);
+    EXPECT_EQ(km2test::makeNullContext("baselineConstrained")->vertexConstantLimit(), 128);
+    auto standard = km2test::makeNullContext("standard");
     EXPECT_EQ(standard->fragmentConstantLimit(), 64);
     EXPECT_EQ(standard->vertexConstantLimit(), 250);
     EXPECT_EQ(standard->maxAgalVersion(), 2u);
     // AGAL 2 is accepted there.
-    EXPECT_NO_THROW(gputest::program(*standard, "mov op, va0", "ife fc0.x, fc0.y\nmov ft0, fc0\neif\nmov oc, fc1", 2));
+    EXPECT_NO_THROW(km2test::program(*standard, "mov op, va0", "ife fc0.x, fc0.y\nmov ft0, fc0\neif\nmov oc, fc1", 2));
 }
 
 // Version 3 byte code names up to 16 attributes, the context has 8 slots: a program reaching past
@@ -243,7 +244,7 @@ TEST(Context3DTest, UploadRefusesAttributesPastTheContextsSlots) {
         c.insert(c.end(), std::begin(instruction), std::end(instruction));
         return c;
     };
-    auto ctx = gputest::makeNullContext("standardExtended");
+    auto ctx = km2test::makeNullContext("standardExtended");
     const std::vector<std::uint8_t> fragment = code(1, 1, 0);
     EXPECT_NO_THROW(ctx->createProgram()->upload(code(0, 0, 7), fragment));
     for (std::uint8_t va : {8, 15}) {

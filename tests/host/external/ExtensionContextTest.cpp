@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/events/StatusEvent.h"
 #include "host/external/ExtensionContext.h"
 #include "host/external/NativeInterface.h"
 #include "host/external/ScriptObject.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ protected:
         host::Runtime::setCurrent(nullptr);
     }
 
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;
 };
 

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/events/Event.h"
 #include "host/events/SampleDataEvent.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/media/Mixer.h"
 #include "host/media/Sound.h"
 #include "host/media/SoundChannel.h"
@@ -23,6 +22,7 @@
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "support/AudioFixtures.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -71,12 +71,7 @@ class MixerTest : public ::testing::Test {
 protected:
     MixerTest() {
         host::Runtime::setCurrent(&rt);
-        SoundMixer::resetForTests();
         rt.audio().setCapturing(true);
-    }
-    ~MixerTest() override {
-        SoundMixer::resetForTests();
-        host::Runtime::setCurrent(nullptr);
     }
 
     static lang::Ref<Sound> toneSound(double hz, std::size_t frames, double amplitude = 0.5) {
@@ -95,7 +90,7 @@ protected:
         return {c[c.size() - 2], c[c.size() - 1]};
     }
 
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;
 };
 

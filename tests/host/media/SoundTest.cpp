@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "host/events/Event.h"
 #include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/media/Sound.h"
 #include "host/media/SoundChannel.h"
 #include "host/media/SoundMixer.h"
-#include "host/events/Event.h"
 #include "host/utils/ByteArray.h"
 #include "host/utils/Endian.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 #include "support/AudioFixtures.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ TEST(SoundDecodeTest, BytesThatAreNotMp3GiveAnEmptySoundAndATrace) {
         {"a PNG signature", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
         {"the first 40 bytes of an MP3", std::vector<std::uint8_t>(mp3.begin(), mp3.begin() + 40)},
     };
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;
     host::Runtime::setCurrent(&rt);
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST(SoundDecodeTest, LoadingAgainReplacesTheData) {
     const lang::Ref<ByteArray> shorter = km2test::bytesOf(km2test::encodeMp3(km2test::tone(440.0, 11025)));
     sound->loadCompressedDataFromByteArray(shorter, shorter->length());
     EXPECT_LT(sound->length(), first / 2);
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     const lang::Ref<ByteArray> junk = km2test::bytesOf(std::vector<std::uint8_t>(100, 7));
     sound->loadCompressedDataFromByteArray(junk, junk->length());
     EXPECT_EQ(sound->length(), 0.0);

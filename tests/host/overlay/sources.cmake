@@ -1,4 +1,3 @@
 target_sources(km2_tests_host PRIVATE
   ${KM2_PKG_DIR}/OverlayRenderTest.cpp
-  ${KM2_PKG_DIR}/TextFieldTest.cpp
 )

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/headless/HeadlessRuntime.h"
-#include "host/TraceCapture.h"
 #include "host/events/Event.h"
+#include "host/headless/HeadlessRuntime.h"
 #include "host/media/Sound.h"
 #include "host/media/SoundChannel.h"
 #include "host/sdl/AudioOutput.h"
 #include "lang/Function.h"
 #include "support/AudioFixtures.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(AudioOutputTest, TheDummyDeviceRendersTheMixerInRealTime) {
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = previous ? previous : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    host::TraceCapture traced;
+    km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;  // its clock is never advanced: only the device renders
     host::Runtime::setCurrent(&rt);
     std::string why;

@@ -37,10 +37,7 @@ protected:
         runtime = SdlRuntime::create(SdlRuntime::Options{320, 240, false, "km2 test"}, &why);
         if (!runtime) GTEST_SKIP() << "SDL's offscreen driver gives no window with an OpenGL 3.3 context here: " << why;
     }
-    void TearDown() override {
-        runtime.reset();
-        host::desktop::NativeApplication::reset();
-    }
+    void TearDown() override { runtime.reset(); }
     Stage& stage() { return runtime->stage(); }
     void push(SDL_Event e) {
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();

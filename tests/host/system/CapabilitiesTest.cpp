@@ -9,7 +9,6 @@ namespace {
 using host::system::Capabilities;
 
 TEST(Capabilities, DescribesTheDesktopHostAndCanBeOverriddenForTests) {
-    Capabilities::reset();
     EXPECT_EQ(Capabilities::version(), "LNX 50,0,0,0");
     EXPECT_EQ(Capabilities::playerType(), "Desktop");
     // The game reads the system name: it must start with "Linux" and name no other system.

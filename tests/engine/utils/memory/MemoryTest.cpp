@@ -29,7 +29,6 @@ protected:
         engine::core::GameHooks::install(&hooks);
         Memory heap(kSize);
     }
-    void TearDown() override { engine::core::GameHooks::install(nullptr); }
 
     static Areas areas() {
         Areas out;

@@ -1,0 +1,3 @@
+target_sources(km2_engine PRIVATE
+  ${KM2_PKG_DIR}/resetForTests.cpp
+)

@@ -1,3 +1,0 @@
-target_sources(km2_tests_engine PRIVATE
-  ${KM2_PKG_DIR}/FastMathTest.cpp
-)

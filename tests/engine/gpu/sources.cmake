@@ -1,4 +1,0 @@
-target_sources(km2_tests_engine PRIVATE
-  ${KM2_PKG_DIR}/AgalTokenizerTest.cpp
-  ${KM2_PKG_DIR}/MiniAssemblerTest.cpp
-)

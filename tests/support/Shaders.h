@@ -1,0 +1,21 @@
+#pragma once
+// Shader programs for GPU tests, written in assembly text and assembled by the engine's
+// assembler; an assembly error fails the test.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/display3D/Context3D.h"
+#include "host/display3D/Program3D.h"
+#include "lang/Object.h"
+
+namespace km2test {
+
+// Shader text to byte code ("vertex" or "fragment").
+std::vector<std::uint8_t> agal(const char* mode, const std::string& source, std::uint32_t version = 1);
+// A program of the context, uploaded from the two shaders' text.
+lang::Ref<host::display3D::Program3D> program(host::display3D::Context3D& context, const std::string& vertex,
+                                              const std::string& fragment, std::uint32_t version = 1);
+
+}  // namespace km2test

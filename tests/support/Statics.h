@@ -1,0 +1,12 @@
+#pragma once
+// Clean statics for every test. Each layer's resetForTests puts that layer's statics back to
+// their start values; resetStatics calls them from lang up to the highest layer this test binary
+// links. The harness's main (TestMain.cpp) calls it before every test starts and after it ends,
+// fixtures that make and drop engines call it too, and no test resets a static by hand.
+
+namespace km2test {
+
+// Defined once per test binary, by the main of its layer.
+void resetStatics();
+
+}  // namespace km2test
