@@ -23,11 +23,9 @@
 #include "engine/animation/IAnimatable.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/Engine.h"
-#include "engine/core/RenderSupport.h"
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
-#include "engine/events/TouchProcessor.h"
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
@@ -162,8 +160,6 @@ struct EngineScene {
         if (engine) engine->dispose();
         engine = nullptr;
         mover = nullptr;
-        engine::core::RenderSupport::setQuadBatchFactory(nullptr);
-        engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
         host::Runtime::setCurrent(nullptr);
     }
 };

@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/RenderSupport.h"
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
-#include "engine/events/TouchProcessor.h"
 #include "engine/filters/ColorMatrixFilter.h"
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
@@ -109,8 +107,6 @@ struct FilterScene {
         engine = nullptr;
         engine::filters::ColorMatrixFilter::resetPool();
         engine::display::Image::resetPool();
-        engine::core::RenderSupport::setQuadBatchFactory(nullptr);
-        engine::events::TouchProcessor::setTouchMarkerFactory(nullptr);
         host::Runtime::setCurrent(nullptr);
     }
 };

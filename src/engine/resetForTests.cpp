@@ -7,13 +7,11 @@
 #include "engine/animation/TweenSound.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/GameHooks.h"
-#include "engine/core/RenderSupport.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/TouchProcessor.h"
 #include "engine/filters/ColorMatrixFilter.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/TextField.h"
@@ -27,8 +25,6 @@ void resetForTests() {
     display::Stage::setEngineStage(nullptr);
     animation::Juggler::setEngineJuggler(nullptr);
     core::GameHooks::install(nullptr);
-    core::RenderSupport::setQuadBatchFactory(nullptr);
-    events::TouchProcessor::setTouchMarkerFactory(nullptr);
     display::Image::resetPool();
     textures::SubTexture::resetPool();
     animation::Tween::resetPool();

@@ -48,6 +48,7 @@ public:
         host::display3D::BlendFactor source;
         host::display3D::BlendFactor destination;
         Handle target;  // 0: the back buffer
+        std::array<float, 20> vertexConstants;    // vc0..vc4
         std::array<float, 24> fragmentConstants;  // fc0..fc5
     };
 
@@ -92,9 +93,10 @@ public:
     void setTexture(int sampler, Handle texture) override {
         if (sampler == 0) texture0 = texture;
     }
-    void drawTriangles(Handle, int, int numTriangles, const float*, std::uint64_t, const float* fragment,
+    void drawTriangles(Handle, int, int numTriangles, const float* vertex, std::uint64_t, const float* fragment,
                        std::uint64_t) override {
-        draws.push_back({currentProgram, texture0, numTriangles, blendSource, blendDestination, renderTarget, {}});
+        draws.push_back({currentProgram, texture0, numTriangles, blendSource, blendDestination, renderTarget, {}, {}});
+        if (vertex) std::copy(vertex, vertex + 20, draws.back().vertexConstants.begin());
         if (fragment) std::copy(fragment, fragment + 24, draws.back().fragmentConstants.begin());
     }
 

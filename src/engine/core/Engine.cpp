@@ -6,12 +6,10 @@
 #include "engine/animation/Juggler.h"
 #include "engine/core/StatsDisplay.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/events/KeyboardEvent.h"
 #include "engine/events/ResizeEvent.h"
-#include "engine/events/TouchMarker.h"
 #include "engine/events/TouchPhase.h"
 #include "engine/events/TouchProcessor.h"
 #include "engine/utils/SystemUtil.h"
@@ -85,9 +83,6 @@ Engine::Engine(RootClass rootClass, host::display::Stage* stage, const Rectangle
     utils::SystemUtil::initialize();
 
     sAll.push_back(this);
-    // The batches of every render state, and the marker of the multitouch simulation.
-    display::QuadBatch::installAsRenderBatch();
-    events::TouchProcessor::setTouchMarkerFactory(&events::TouchMarker::create);
 
     mRootClass = std::move(rootClass);
     setStage3D(stage3D);

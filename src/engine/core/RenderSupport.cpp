@@ -4,6 +4,7 @@
 #include "engine/core/EngineContext.h"
 #include "engine/display/BlendMode.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/QuadBatch.h"
 #include "engine/errors/MissingContextError.h"
 #include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/Texture.h"
@@ -28,7 +29,6 @@ host::geom::Point RenderSupport::sPoint;
 Rectangle RenderSupport::sClipRect;
 Rectangle RenderSupport::sBufferRect;
 Rectangle RenderSupport::sScissorRect;
-RenderSupport::QuadBatchFactory RenderSupport::sQuadBatchFactory;
 
 namespace {
 
@@ -54,31 +54,20 @@ RenderSupport::RenderSupport() {
 
 RenderSupport::~RenderSupport() = default;
 
-void RenderSupport::setQuadBatchFactory(QuadBatchFactory factory) { sQuadBatchFactory = std::move(factory); }
+void RenderSupport::appendQuadBatch() { mQuadBatches.push_back(lang::make<display::QuadBatch>()); }
 
-bool RenderSupport::appendQuadBatch() {
-    if (!sQuadBatchFactory) return false;
-    lang::Ref<lang::Object> object = sQuadBatchFactory();
-    auto* batch = dynamic_cast<IQuadBatch*>(object.get());
-    if (!batch) throw lang::TypeError("RenderSupport: the quad-batch factory made no quad batch");
-    mQuadBatches.push_back({std::move(object), batch});
-    return true;
+display::QuadBatch& RenderSupport::currentQuadBatch() {
+    if (static_cast<std::size_t>(mCurrentQuadBatchID) >= mQuadBatches.size()) appendQuadBatch();
+    return *mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)];
 }
 
-IQuadBatch& RenderSupport::currentQuadBatch() {
-    if (static_cast<std::size_t>(mCurrentQuadBatchID) >= mQuadBatches.size() && !appendQuadBatch()) {
-        throw lang::IllegalOperationError("RenderSupport: no quad-batch type is installed");
-    }
-    return *mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)].batch;
-}
-
-IQuadBatch* RenderSupport::quadBatchAt(std::int32_t index) const noexcept {
+display::QuadBatch* RenderSupport::quadBatchAt(std::int32_t index) const noexcept {
     if (index < 0 || static_cast<std::size_t>(index) >= mQuadBatches.size()) return nullptr;
-    return mQuadBatches[static_cast<std::size_t>(index)].batch;
+    return mQuadBatches[static_cast<std::size_t>(index)].get();
 }
 
 void RenderSupport::dispose() {
-    for (Batch& batch : mQuadBatches) batch.batch->dispose();
+    for (const lang::Ref<display::QuadBatch>& batch : mQuadBatches) batch->dispose();
     mRenderTarget = nullptr;
     mMatrixStack.clear();
     mMatrixStackSize = 0;
@@ -250,7 +239,7 @@ void RenderSupport::batchQuad(display::Quad& quad, double parentAlpha, textures:
     currentQuadBatch().addQuad(quad, parentAlpha, texture, smoothing, &mModelViewMatrix, &mBlendMode);
 }
 
-void RenderSupport::batchQuadBatch(IQuadBatch& quadBatch, double parentAlpha) {
+void RenderSupport::batchQuadBatch(display::QuadBatch& quadBatch, double parentAlpha) {
     if (currentQuadBatch().isStateChange(parentAlpha, quadBatch.texture(), quadBatch.smoothing(), mBlendMode,
                                          quadBatch.numQuads())) {
         finishQuadBatch();
@@ -260,7 +249,7 @@ void RenderSupport::batchQuadBatch(IQuadBatch& quadBatch, double parentAlpha) {
 
 void RenderSupport::finishQuadBatch() {
     if (static_cast<std::size_t>(mCurrentQuadBatchID) >= mQuadBatches.size()) return;
-    IQuadBatch& current = *mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)].batch;
+    display::QuadBatch& current = *mQuadBatches[static_cast<std::size_t>(mCurrentQuadBatchID)];
     if (current.numQuads() == 0) return;
     // Its vertices are already in stage coordinates, and it uses its own blend mode.
     current.renderCustom(mProjectionMatrix, 1.0, nullptr);
@@ -283,9 +272,9 @@ void RenderSupport::trimQuadBatches() {
     const std::size_t total = mQuadBatches.size();
     if (total >= 16 && total > 2 * used) {
         for (std::size_t n = total - used; n > 0; --n) {
-            const Batch batch = std::move(mQuadBatches.back());
+            const lang::Ref<display::QuadBatch> batch = std::move(mQuadBatches.back());
             mQuadBatches.pop_back();
-            batch.batch->dispose();
+            batch->dispose();
         }
     }
 }

@@ -15,12 +15,10 @@
 // checked against a recording stand-in. Nothing is allocated per frame in the steady state.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/IQuadBatch.h"
 #include "host/geom/Matrix.h"
 #include "host/geom/Matrix3D.h"
 #include "host/geom/Point.h"
@@ -34,6 +32,7 @@ class Program3D;
 namespace engine::display {
 class DisplayObject;
 class Quad;
+class QuadBatch;
 }
 namespace engine::textures {
 class Texture;
@@ -43,11 +42,8 @@ namespace engine::core {
 
 class RenderSupport {
 public:
-    // Makes a new quad batch: an object that implements IQuadBatch.
-    using QuadBatchFactory = std::function<lang::Ref<lang::Object>()>;
-
-    // Identity model-view, projection (0, 0, 400, 300), one batch in the pool (when a batch
-    // type is installed), blend mode "normal".
+    // Identity model-view, projection (0, 0, 400, 300), one batch in the pool, blend mode
+    // "normal".
     RenderSupport();
     RenderSupport(const RenderSupport&) = delete;
     RenderSupport& operator=(const RenderSupport&) = delete;
@@ -111,7 +107,7 @@ public:
     // Adds the quad to the current batch, drawing that batch first when the state changes.
     void batchQuad(display::Quad& quad, double parentAlpha, textures::Texture* texture = nullptr,
                    const lang::String& smoothing = lang::String());
-    void batchQuadBatch(IQuadBatch& quadBatch, double parentAlpha);
+    void batchQuadBatch(display::QuadBatch& quadBatch, double parentAlpha);
     // Draws the quads collected so far (anything that draws by itself calls this first); an
     // empty batch draws and counts nothing.
     virtual void finishQuadBatch();
@@ -125,7 +121,7 @@ public:
     // For tests and statistics.
     std::int32_t numQuadBatches() const noexcept { return static_cast<std::int32_t>(mQuadBatches.size()); }
     std::int32_t currentQuadBatchID() const noexcept { return mCurrentQuadBatchID; }
-    IQuadBatch* quadBatchAt(std::int32_t index) const noexcept;
+    display::QuadBatch* quadBatchAt(std::int32_t index) const noexcept;
     std::int32_t matrixStackSize() const noexcept { return mMatrixStackSize; }
     std::int32_t clipRectStackSize() const noexcept { return mClipRectStackSize; }
 
@@ -148,17 +144,9 @@ public:
     static std::string getTextureLookupFlags(std::string_view format, bool mipMapping, bool repeat = false,
                                              std::string_view smoothing = "bilinear");
 
-    // The quad-batch type of new render states' pools; null: none (batching then fails).
-    static void setQuadBatchFactory(QuadBatchFactory factory);
-
 private:
-    struct Batch {
-        lang::Ref<lang::Object> object;
-        IQuadBatch* batch = nullptr;
-    };
-    // Appends a new batch to the pool; false when no batch type is installed.
-    bool appendQuadBatch();
-    IQuadBatch& currentQuadBatch();
+    void appendQuadBatch();
+    display::QuadBatch& currentQuadBatch();
 
     host::geom::Matrix mProjectionMatrix;
     host::geom::Matrix mModelViewMatrix;
@@ -171,14 +159,13 @@ private:
     lang::Ref<textures::Texture> mRenderTarget;
     std::vector<host::geom::Rectangle> mClipRectStack;
     std::int32_t mClipRectStackSize = 0;
-    std::vector<Batch> mQuadBatches;
+    std::vector<lang::Ref<display::QuadBatch>> mQuadBatches;
     std::int32_t mCurrentQuadBatchID = 0;
 
     static host::geom::Point sPoint;
     static host::geom::Rectangle sClipRect;
     static host::geom::Rectangle sBufferRect;
     static host::geom::Rectangle sScissorRect;
-    static QuadBatchFactory sQuadBatchFactory;
 };
 
 }  // namespace engine::core

@@ -63,10 +63,6 @@ QuadBatch::QuadBatch() : mVertexData(0, true) {
 
 QuadBatch::~QuadBatch() { stopListening(); }
 
-void QuadBatch::installAsRenderBatch() {
-    core::RenderSupport::setQuadBatchFactory([] { return Ref<lang::Object>(lang::make<QuadBatch>()); });
-}
-
 void QuadBatch::stopListening() {
     if (!mStage3D) return;
     mStage3D->removeEventListener(kContextCreate, contextListener(this));
@@ -223,13 +219,6 @@ void QuadBatch::addQuad(Quad& quad, double parentAlpha, Texture* texture, const 
 
     mSyncRequired = true;
     ++mNumQuads;
-}
-
-void QuadBatch::addQuadBatch(core::IQuadBatch& quadBatch, double parentAlpha, const Matrix* modelViewMatrix,
-                             const std::string* blendMode) {
-    auto* other = dynamic_cast<QuadBatch*>(&quadBatch);
-    if (!other) throw lang::TypeError("QuadBatch: cannot take the quads of another kind of batch");
-    addQuadBatch(*other, parentAlpha, modelViewMatrix, blendMode);
 }
 
 void QuadBatch::addQuadBatch(QuadBatch& quadBatch, double parentAlpha, const Matrix* modelViewMatrix,

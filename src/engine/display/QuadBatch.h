@@ -24,7 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/IQuadBatch.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/textures/Texture.h"
 #include "engine/utils/VertexData.h"
@@ -47,7 +46,7 @@ namespace engine::display {
 class Image;
 class Quad;
 
-class QuadBatch : public DisplayObject, public core::IQuadBatch {
+class QuadBatch : public DisplayObject {
 public:
     static constexpr std::int32_t MAX_NUM_QUADS = 16383;
     static constexpr const char* QUAD_PROGRAM_NAME = "QB_q";
@@ -55,9 +54,6 @@ public:
     // Listens for new contexts on the current engine's Stage3D (when there is one).
     QuadBatch();
     ~QuadBatch() override;
-
-    // Makes QuadBatch the type of the render states' batch pools.
-    static void installAsRenderBatch();
 
     // Stops listening, drops the GPU buffers and all quads.
     void dispose() override;
@@ -81,20 +77,18 @@ public:
 
     // Draws the quads with one call (the batch's own blend mode when blendMode is null).
     void renderCustom(const host::geom::Matrix& mvpMatrix, double parentAlpha = 1.0,
-                      const std::string* blendMode = nullptr) override;
-    void reset() override;
+                      const std::string* blendMode = nullptr);
+    void reset();
 
     void addImage(Image& image, double parentAlpha = 1.0, const host::geom::Matrix* modelViewMatrix = nullptr,
                   const std::string* blendMode = nullptr);
     void addQuad(Quad& quad, double parentAlpha = 1.0, textures::Texture* texture = nullptr,
                  const lang::String& smoothing = lang::String(), const host::geom::Matrix* modelViewMatrix = nullptr,
-                 const std::string* blendMode = nullptr) override;
+                 const std::string* blendMode = nullptr);
     void addQuadBatch(QuadBatch& quadBatch, double parentAlpha = 1.0,
                       const host::geom::Matrix* modelViewMatrix = nullptr, const std::string* blendMode = nullptr);
-    void addQuadBatch(core::IQuadBatch& quadBatch, double parentAlpha, const host::geom::Matrix* modelViewMatrix,
-                      const std::string* blendMode) override;
     bool isStateChange(double parentAlpha, textures::Texture* texture, const lang::String& smoothing,
-                       const std::string& blendMode, std::int32_t numQuads = 1) override;
+                       const std::string& blendMode, std::int32_t numQuads = 1);
 
     // --- per quad (ids are not checked against numQuads) ---
     void transformQuad(std::int32_t quadID, const host::geom::Matrix& matrix);
@@ -111,10 +105,10 @@ public:
     host::geom::Rectangle& getQuadBounds(std::int32_t quadID, const host::geom::Matrix* transformationMatrix,
                                          host::geom::Rectangle& resultRect) const;
 
-    std::int32_t numQuads() const noexcept override { return mNumQuads; }
+    std::int32_t numQuads() const noexcept { return mNumQuads; }
     bool tinted() const noexcept { return mTinted; }
-    textures::Texture* texture() const noexcept override { return mTexture.get(); }
-    const lang::String& smoothing() const noexcept override { return mSmoothing; }
+    textures::Texture* texture() const noexcept { return mTexture.get(); }
+    const lang::String& smoothing() const noexcept { return mSmoothing; }
     bool premultipliedAlpha() const noexcept { return mVertexData.premultipliedAlpha(); }
     bool batchable() const noexcept { return mBatchable; }
     void setBatchable(bool value) noexcept { mBatchable = value; }

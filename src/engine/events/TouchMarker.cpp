@@ -22,8 +22,6 @@ TouchMarker::TouchMarker() : mTexture(createTexture()) {
 
 TouchMarker::~TouchMarker() = default;
 
-Ref<display::Sprite> TouchMarker::create() { return lang::make<TouchMarker>(); }
-
 void TouchMarker::dispose() {
     if (mTexture) mTexture->dispose();
     display::Sprite::dispose();

@@ -34,9 +34,6 @@ public:
     const host::geom::Point& center() const noexcept { return mCenter; }
     textures::Texture* texture() const noexcept { return mTexture.get(); }
 
-    // The marker maker the touch processor uses.
-    static lang::Ref<display::Sprite> create();
-
 protected:
     // A dark 30 % outline around a white ring over a 40 % white disc, 32 x 32 points at the
     // engine's content scale factor.

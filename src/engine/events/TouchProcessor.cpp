@@ -6,6 +6,7 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
+#include "engine/events/TouchMarker.h"
 #include "engine/events/TouchEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "host/desktop/NativeApplication.h"
@@ -310,11 +311,11 @@ bool TouchProcessor::containsTouchWithID(const std::vector<Ref<Touch>>& touches,
 void TouchProcessor::setSimulateMultitouch(bool value) {
     if (value == simulateMultitouch()) return;
     if (value) {
-        mTouchMarker = sTouchMarkerFactory ? sTouchMarkerFactory() : lang::make<display::Sprite>();
+        mTouchMarker = lang::make<TouchMarker>();
         mTouchMarker->setVisible(false);
         mStage->addChild(mTouchMarker);
     } else {
-        const Ref<display::Sprite> marker = std::move(mTouchMarker);
+        const Ref<TouchMarker> marker = std::move(mTouchMarker);
         marker->removeFromParent(true);
     }
 }

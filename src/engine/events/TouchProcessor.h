@@ -33,19 +33,16 @@ class Event;
 }
 namespace engine::display {
 class DisplayObject;
-class Sprite;
 class Stage;
 }  // namespace engine::display
 
 namespace engine::events {
 
 class Event;
+class TouchMarker;
 
 class TouchProcessor : public lang::Object {
 public:
-    // Makes the marker shown while multitouch is simulated.
-    using TouchMarkerFactory = lang::Ref<display::Sprite> (*)();
-
     explicit TouchProcessor(display::Stage* stage);
     ~TouchProcessor() override;
     TouchProcessor(const TouchProcessor&) = delete;
@@ -71,8 +68,6 @@ public:
     bool simulateMultitouch() const noexcept { return static_cast<bool>(mTouchMarker); }
     // True adds an invisible marker on top of the stage's children; false removes and disposes it.
     void setSimulateMultitouch(bool value);
-    // The marker maker; without one a plain sprite stands in.
-    static void setTouchMarkerFactory(TouchMarkerFactory factory) noexcept { sTouchMarkerFactory = factory; }
 
     // The object hit-tested for new touches (the stage by default).
     display::DisplayObject* root() const noexcept;
@@ -118,7 +113,7 @@ private:
     lang::Ref<display::Stage> mStage;
     lang::Ref<display::DisplayObject> mRoot;
     double mElapsedTime = 0.0;
-    lang::Ref<display::Sprite> mTouchMarker;
+    lang::Ref<TouchMarker> mTouchMarker;
     bool mShiftDown = false;
     bool mCtrlDown = false;
     // Oldest first from mQueueHead on; the storage is reused once drained.
@@ -130,7 +125,6 @@ private:
     // Both used as stacks: a pass started from inside another appends above it and cuts back.
     static std::vector<lang::Ref<Touch>> sUpdatedTouches;
     static std::vector<HoverRecord> sHoveringTouchData;
-    static inline TouchMarkerFactory sTouchMarkerFactory = nullptr;
 };
 
 }  // namespace engine::events

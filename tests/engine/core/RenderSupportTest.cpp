@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/core/EngineContext.h"
-#include "engine/core/IQuadBatch.h"
 #include "engine/core/RenderSupport.h"
+#include "engine/display/Quad.h"
+#include "engine/display/QuadBatch.h"
 #include "engine/errors/MissingContextError.h"
 #include "engine/textures/Texture.h"
 #include "host/display3D/Program3D.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-using engine::core::IQuadBatch;
 using engine::core::RenderSupport;
+using engine::display::Quad;
+using engine::display::QuadBatch;
 using engine::textures::Texture;
 using host::geom::Matrix;
 using host::geom::Point;
@@ -34,90 +36,25 @@ using km2test::HeadlessEngine;
 using km2test::RecordingDevice;
 using lang::Ref;
 
-// A quad batch that keeps only its state and a count, with the state rule of the engine's
-// batches: an empty batch takes anything; otherwise texture (by GPU object), smoothing and
-// blend mode must match.
-class FakeBatch : public lang::Object, public IQuadBatch {
-public:
-    std::int32_t numQuads() const override { return quads; }
-    engine::textures::Texture* texture() const override { return tex; }
-    const lang::String& smoothing() const override { return smooth; }
-    bool isStateChange(double, Texture* t, const lang::String& s, const std::string& mode, std::int32_t n) override {
-        if (quads == 0) return false;
-        if (quads + n > 16383) return true;
-        if (!tex && !t) return blend != mode;
-        if (!tex || !t) return true;
-        return tex->base() != t->base() || !(smooth == s) || blend != mode;
-    }
-    void addQuad(engine::display::Quad&, double, Texture*, const lang::String&, const Matrix*,
-                 const std::string*) override {
-        ADD_FAILURE() << "not used here";
-    }
-    void addQuadBatch(IQuadBatch& other, double parentAlpha, const Matrix* mv, const std::string* mode) override {
-        if (quads == 0) {
-            tex = other.texture();
-            smooth = other.smoothing();
-            blend = mode ? *mode : "normal";
-        }
-        quads += other.numQuads();
-        lastAlpha = parentAlpha;
-        lastModelView = mv ? *mv : Matrix();
-    }
-    void renderCustom(const Matrix& mvp, double parentAlpha, const std::string* mode) override {
-        ++renders;
-        lastMvp = mvp;
-        renderAlpha = parentAlpha;
-        renderBlendGiven = mode != nullptr;
-    }
-    void reset() override {
-        quads = 0;
-        tex = nullptr;
-        smooth = nullptr;
-    }
-    void dispose() override { ++disposals; }
-
-    std::int32_t quads = 0;
-    Texture* tex = nullptr;
-    lang::String smooth;
-    std::string blend;
-    int renders = 0;
-    int disposals = 0;
-    double lastAlpha = 0;
-    double renderAlpha = 0;
-    bool renderBlendGiven = true;
-    Matrix lastModelView;
-    Matrix lastMvp;
-};
-
 class RenderSupportTest : public testing::Test {
 protected:
-    void SetUp() override { useFakeBatches(); }
-    void useFakeBatches() {
-        RenderSupport::setQuadBatchFactory([this] {
-            Ref<FakeBatch> batch = lang::make<FakeBatch>();
-            made.push_back(batch);
-            return Ref<lang::Object>(batch);
-        });
-    }
-    // An engine for the test; it installs its own batches, so the fakes are put back.
+    // An engine for the test (drawing a batch needs its context).
     HeadlessEngine& withEngine() {
         harness = std::make_unique<HeadlessEngine>();
-        useFakeBatches();
         return *harness;
     }
 
-    // A batch of `n` quads with this state, to be merged into the render state's pool.
-    static Ref<FakeBatch> incoming(Texture* texture = nullptr, const char* smoothing = nullptr, std::int32_t n = 1) {
-        Ref<FakeBatch> b = lang::make<FakeBatch>();
-        b->quads = n;
-        b->tex = texture;
-        b->smooth = smoothing ? lang::String(smoothing) : lang::String();
-        return b;
+    // A batch of `n` 10 x 10 quads with this state, to be merged into the render state's pool.
+    static Ref<QuadBatch> incoming(Texture* texture = nullptr, const char* smoothing = nullptr, std::int32_t n = 1) {
+        Ref<QuadBatch> batch = lang::make<QuadBatch>();
+        Ref<Quad> quad = lang::make<Quad>(10, 10);
+        const lang::String smooth = smoothing ? lang::String(smoothing) : lang::String();
+        for (std::int32_t i = 0; i < n; ++i) batch->addQuad(*quad, 1.0, texture, smooth);
+        return batch;
     }
 
     static RecordingDevice::Scissor lastScissor(const HeadlessEngine& gpu) { return gpu.device().scissors.back(); }
 
-    std::vector<Ref<FakeBatch>> made;
     std::unique_ptr<HeadlessEngine> harness;
 };
 
@@ -130,7 +67,7 @@ TEST_F(RenderSupportTest, ProjectionMapsTheStageToClipSpace) {
     support.setOrthographicProjection(100, 50, 200, 100);
     EXPECT_TRUE(map(support.projectionMatrix(), 100, 50).equals(Point(-1, 1)));
     EXPECT_TRUE(map(support.projectionMatrix(), 300, 150).equals(Point(1, -1)));
-    EXPECT_EQ(made.size(), 1u);  // the pool starts with one batch
+    EXPECT_EQ(support.numQuadBatches(), 1);  // the pool starts with one batch
 }
 
 TEST_F(RenderSupportTest, MatrixStackAndModelViewOperations) {
@@ -282,12 +219,13 @@ TEST_F(RenderSupportTest, BlendModesReachTheContext) {
 }
 
 TEST_F(RenderSupportTest, BatchesDrawOncePerStateRun) {
-    withEngine();
+    HeadlessEngine& gpu = withEngine();
     RenderSupport support;
     Ref<Texture> atlas = Texture::empty(64, 64, true, false);
     Ref<Texture> a = Texture::fromTexture(atlas, nullptr);
     Ref<Texture> b = Texture::fromTexture(atlas, nullptr);  // same GPU texture as a
     Ref<Texture> other = Texture::empty(32, 32, true, false);
+    const std::size_t drawsBefore = gpu.device().draws.size();
 
     support.finishQuadBatch();  // empty: nothing drawn or counted
     EXPECT_EQ(support.drawCount(), 0);
@@ -296,25 +234,38 @@ TEST_F(RenderSupportTest, BatchesDrawOncePerStateRun) {
     support.translateMatrix(5, 6);
     support.batchQuadBatch(*incoming(a.get(), "bilinear"), 0.5);
     support.batchQuadBatch(*incoming(b.get(), "bilinear"), 1.0);  // joins: same base, smoothing, mode
-    EXPECT_EQ(made[0]->quads, 2);
-    EXPECT_EQ(made[0]->lastAlpha, 1.0);
-    EXPECT_TRUE(map(made[0]->lastModelView, 0, 0).equals(Point(5, 6)));
+    QuadBatch& first = *support.quadBatchAt(0);
+    EXPECT_EQ(first.numQuads(), 2);
+    EXPECT_DOUBLE_EQ(first.getQuadAlpha(0), 0.5);  // each joins at its own parent alpha
+    EXPECT_DOUBLE_EQ(first.getQuadAlpha(1), 1.0);
+    Rectangle bounds;
+    first.getQuadBounds(1, nullptr, bounds);
+    EXPECT_TRUE(bounds.equals(Rectangle(5, 6, 10, 10)));  // moved by the model-view matrix
     support.batchQuadBatch(*incoming(other.get(), "bilinear"), 1.0);  // another texture: the first run is drawn
     EXPECT_EQ(support.drawCount(), 1);
-    EXPECT_EQ(made[0]->renders, 1);
-    EXPECT_EQ(made[0]->quads, 0);  // reset after drawing
+    ASSERT_EQ(gpu.device().draws.size(), drawsBefore + 1);
+    EXPECT_EQ(gpu.device().draws.back().numTriangles, 4);
+    EXPECT_EQ(first.numQuads(), 0);  // reset after drawing
     support.batchQuadBatch(*incoming(other.get(), "none"), 1.0);  // other smoothing
     support.setBlendMode("add");
     support.batchQuadBatch(*incoming(other.get(), "none"), 1.0);  // other blend mode
     support.finishQuadBatch();
     EXPECT_EQ(support.drawCount(), 4);
+    EXPECT_EQ(gpu.device().draws.size(), drawsBefore + 4);
     EXPECT_EQ(support.currentQuadBatchID(), 4);
     EXPECT_EQ(support.numQuadBatches(), 5);
 
-    // Drawn with the projection alone (vertices are in stage coordinates), alpha 1, own blend mode.
-    EXPECT_TRUE(map(made[1]->lastMvp, 400, 300).equals(Point(1, -1)));
-    EXPECT_EQ(made[1]->renderAlpha, 1.0);
-    EXPECT_FALSE(made[1]->renderBlendGiven);
+    // Drawn with the projection alone (vertices are in stage coordinates) at alpha 1, in the blend
+    // mode the batch was filled under: vc0 is the alpha, vc1 and vc2 the matrix's rows.
+    const RecordingDevice::Draw& added = gpu.device().draws.back();
+    EXPECT_FLOAT_EQ(added.vertexConstants[3], 1.0f);
+    EXPECT_FLOAT_EQ(added.vertexConstants[4], 2.0f / 400);
+    EXPECT_FLOAT_EQ(added.vertexConstants[7], -1.0f);
+    EXPECT_FLOAT_EQ(added.vertexConstants[9], -2.0f / 300);
+    EXPECT_FLOAT_EQ(added.vertexConstants[11], 1.0f);
+    EXPECT_EQ(added.source, host::display3D::BlendFactor::One);
+    EXPECT_EQ(added.destination, host::display3D::BlendFactor::One);
+    EXPECT_EQ(gpu.device().draws[drawsBefore].destination, host::display3D::BlendFactor::OneMinusSourceAlpha);
 
     support.raiseDrawCount(3);
     EXPECT_EQ(support.drawCount(), 7);
@@ -323,6 +274,7 @@ TEST_F(RenderSupportTest, BatchesDrawOncePerStateRun) {
     EXPECT_EQ(support.currentQuadBatchID(), 0);
     EXPECT_EQ(support.blendMode(), "normal");
     EXPECT_EQ(support.numQuadBatches(), 5);  // kept for the next frame
+    support.dispose();
     other->dispose();
     atlas->dispose();
 }
@@ -331,62 +283,65 @@ TEST_F(RenderSupportTest, AClipChangeDrawsTheQuadsCollectedBeforeIt) {
     HeadlessEngine& gpu = withEngine();
     RenderSupport support;
     support.batchQuadBatch(*incoming(), 1.0);
+    const std::size_t drawsBefore = gpu.device().draws.size();
     support.pushClipRect(Rectangle(0, 0, 10, 10));
     EXPECT_EQ(support.drawCount(), 1);
-    EXPECT_EQ(made[0]->renders, 1);
+    EXPECT_EQ(gpu.device().draws.size(), drawsBefore + 1);
     EXPECT_EQ(gpu.device().scissors.back().width, 20);
+    support.dispose();
 }
 
 TEST_F(RenderSupportTest, ThePoolIsTrimmedOnlyWhenLargeAndLessThanHalfUsed) {
+    withEngine();
     RenderSupport support;
+    std::vector<Ref<QuadBatch>> pool;  // the batches as they were after each frame
     auto frame = [&](int draws) {
         for (int i = 0; i < draws; ++i) {
             support.batchQuadBatch(*incoming(), 1.0);
             support.finishQuadBatch();
         }
         support.nextFrame();
+        pool.clear();
+        for (int i = 0; i < support.numQuadBatches(); ++i) pool.push_back(Ref<QuadBatch>(support.quadBatchAt(i)));
     };
     frame(19);
     EXPECT_EQ(support.numQuadBatches(), 20);
     frame(11);  // 12 used of 20: kept
     EXPECT_EQ(support.numQuadBatches(), 20);
-    frame(4);  // 5 used of 20: the rest goes
+    const std::vector<Ref<QuadBatch>> before = pool;
+    frame(4);  // 5 used of 20: the rest goes, the first five stay
     EXPECT_EQ(support.numQuadBatches(), 5);
-    int disposed = 0;
-    for (const Ref<FakeBatch>& b : made) disposed += b->disposals;
-    EXPECT_EQ(disposed, 15);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(made[i]->disposals, 0);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(pool[i].get(), before[i].get());
 
     frame(14);
     EXPECT_EQ(support.numQuadBatches(), 15);
     frame(0);  // 15 batches are never trimmed
     EXPECT_EQ(support.numQuadBatches(), 15);
+    support.dispose();
 }
 
 TEST_F(RenderSupportTest, DisposeReleasesBatchesTargetAndStacks) {
-    withEngine();
+    HeadlessEngine& gpu = withEngine();
     RenderSupport support;
+    support.batchQuadBatch(*incoming(), 1.0);
+    support.finishQuadBatch();  // the first batch now has GPU buffers
+    Ref<QuadBatch> first(support.quadBatchAt(0));
     Ref<Texture> target = Texture::empty(16, 16, true, false, true);
     support.setRenderTarget(target.get());
     support.pushMatrix();
     support.pushClipRect(Rectangle(0, 0, 1, 1));
     support.setBlendMode("add");
+    gpu.context().setCallLogEnabled(true);
     support.dispose();
-    EXPECT_EQ(made[0]->disposals, 1);
+    EXPECT_EQ(first->capacity(), 0);  // its quads and buffers are gone
+    bool buffersDisposed = false;
+    for (const std::string& call : gpu.context().callLog()) buffersDisposed |= call.find(".dispose()") != std::string::npos;
+    EXPECT_TRUE(buffersDisposed);
     EXPECT_EQ(support.renderTarget(), nullptr);
     EXPECT_EQ(support.matrixStackSize(), 0);
     EXPECT_EQ(support.clipRectStackSize(), 0);
     EXPECT_EQ(support.blendMode(), "normal");
     target->dispose();
-}
-
-TEST_F(RenderSupportTest, WithoutABatchTypeOnlyBatchingFails) {
-    RenderSupport::setQuadBatchFactory(nullptr);
-    RenderSupport support;
-    support.finishQuadBatch();
-    support.nextFrame();
-    EXPECT_EQ(support.numQuadBatches(), 0);
-    EXPECT_THROW(support.batchQuadBatch(*incoming(), 1.0), lang::IllegalOperationError);
 }
 
 TEST_F(RenderSupportTest, ClearUsesTheColourChannelsAndAlpha) {

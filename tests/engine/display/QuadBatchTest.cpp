@@ -63,8 +63,6 @@ std::string errorText(const std::function<void()>& f) {
 
 class QuadBatchTest : public testing::Test {
 protected:
-    void SetUp() override { QuadBatch::installAsRenderBatch(); }
-
     Ref<Texture> region(double x, double y, double w, double h) {
         const Rectangle r(x, y, w, h);
         return Texture::fromTexture(atlas, &r);

@@ -10,11 +10,13 @@
 #include "engine/display/Stage.h"
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
+#include "engine/events/TouchMarker.h"
 #include "engine/events/TouchPhase.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/ui/Mouse.h"
 #include "lang/Function.h"
 #include "support/DisplayFixtures.h"
+#include "support/HeadlessEngine.h"
 #include "support/TouchInput.h"
 
 namespace {
@@ -351,18 +353,9 @@ TEST_F(TouchProcessing, DeactivationCancelsTouches) {
     EXPECT_EQ(processor->numCurrentTouches(), 0);
 }
 
-TEST_F(TouchProcessing, MarkerKeysAndDisposal) {
+TEST_F(TouchProcessing, KeysRootAndDisposal) {
     EXPECT_TRUE(stage->hasEventListener("keyDown"));
     EXPECT_TRUE(stage->dispatching());  // so the stage broadcasts enter-frame events
-
-    processor->setSimulateMultitouch(true);
-    EXPECT_TRUE(processor->simulateMultitouch());
-    DisplayObject* marker = stage->getChildAt(stage->numChildren() - 1);
-    EXPECT_NE(dynamic_cast<Sprite*>(marker), nullptr);
-    EXPECT_FALSE(marker->visible());
-    processor->setSimulateMultitouch(false);
-    EXPECT_FALSE(processor->simulateMultitouch());
-    EXPECT_EQ(stage->numChildren(), 2);
 
     EXPECT_EQ(processor->root(), stage.get());
     processor->setRoot(right.get());
@@ -373,6 +366,23 @@ TEST_F(TouchProcessing, MarkerKeysAndDisposal) {
     processor->dispose();
     EXPECT_FALSE(stage->hasEventListener("keyDown"));
     EXPECT_FALSE(stage->hasEventListener("keyUp"));
+}
+
+TEST(TouchProcessorMarker, SimulatedMultitouchPutsAnInvisibleMarkerOnTopUntilSwitchedOff) {
+    km2test::HeadlessEngine gpu;  // the marker draws its picture into a texture
+    auto stage = make<Stage>(100, 100);
+    stage->addChild(make<Sprite>());
+    auto processor = make<TouchProcessor>(stage.get());
+    processor->setSimulateMultitouch(true);
+    EXPECT_TRUE(processor->simulateMultitouch());
+    ASSERT_EQ(stage->numChildren(), 2);
+    DisplayObject* marker = stage->getChildAt(1);
+    EXPECT_NE(dynamic_cast<engine::events::TouchMarker*>(marker), nullptr);
+    EXPECT_FALSE(marker->visible());
+    processor->setSimulateMultitouch(false);
+    EXPECT_FALSE(processor->simulateMultitouch());
+    EXPECT_EQ(stage->numChildren(), 1);
+    processor->dispose();
 }
 
 TEST(TouchProcessorLifetime, AProcessorDroppedWithoutDisposeLeavesNoListenerBehind) {

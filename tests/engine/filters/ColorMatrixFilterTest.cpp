@@ -207,7 +207,6 @@ TEST_F(ColorMatrixFilterTest, FiltersShareOneProgramAndUploadTheirMatrixForThePa
     EXPECT_NE(gpu.engine->getProgram(ColorMatrixFilter::PROGRAM_NAME), nullptr);
     EXPECT_EQ(gpu.device().programsCreated, 1);
 
-    QuadBatch::installAsRenderBatch();
     RenderSupport support;
     const Ref<Stage> stage = make<Stage>(400, 300);
     const Ref<Quad> quad = make<Quad>(20, 20, 0x808080);

@@ -106,7 +106,6 @@ public:
 class FragmentFilterTest : public testing::Test {
 protected:
     FragmentFilterTest() {
-        QuadBatch::installAsRenderBatch();
         support = std::make_unique<RenderSupport>();
         support->setOrthographicProjection(0, 0, 400, 300);
         stage = make<Stage>(400, 300);
