@@ -15,6 +15,7 @@
 #include "engine/display/Stage.h"
 #include "engine/textures/Texture.h"
 #include "lvl/LevelWriter.h"
+#include "support/AssetsTestSupport.h"
 
 namespace {
 
