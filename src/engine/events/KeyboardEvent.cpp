@@ -16,6 +16,4 @@ KeyboardEvent::~KeyboardEvent() = default;
 
 void KeyboardEvent::preventDefault() { mIsDefaultPrevented = true; }
 
-bool KeyboardEvent::isDefaultPrevented() const { return mIsDefaultPrevented; }
-
 }  // namespace engine::events

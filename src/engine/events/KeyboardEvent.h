@@ -20,7 +20,7 @@ public:
     ~KeyboardEvent() override;
 
     virtual void preventDefault();
-    virtual bool isDefaultPrevented() const;
+    virtual bool isDefaultPrevented() const { return mIsDefaultPrevented; }
 
     std::uint32_t charCode() const noexcept { return mCharCode; }
     std::uint32_t keyCode() const noexcept { return mKeyCode; }
