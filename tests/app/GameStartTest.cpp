@@ -9,7 +9,6 @@
 #include "app/Application.h"
 #include "app/GameStart.h"
 #include "core/Global.h"
-#include "host/filesystem/File.h"
 #include "support/ShellFixture.h"
 #include "support/TemporaryDirectory.h"
 
@@ -26,7 +25,6 @@ TEST(GameStart, LevelDataIsLookedForUnderTheDataRoot) {
 }
 
 TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
-    km2test::resetShellStatics();
     km2test::TemporaryDirectory dir;
     const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
     km2test::writeEmptyLevel(data, "Univerzal");
@@ -50,8 +48,6 @@ TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
         game.stop();
         EXPECT_FALSE(core::Global::hasInstance());
     }
-    km2test::resetShellStatics();
-    host::filesystem::File::resetForTests();
 }
 
 }  // namespace

@@ -38,9 +38,6 @@ private:
 // The four packs of `level`, empty apart from their level command, under `dataDir` ("Data").
 void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& level);
 
-// Everything the shell and the layers under it keep in statics, back to the start.
-void resetShellStatics();
-
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest();
