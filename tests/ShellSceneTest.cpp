@@ -171,6 +171,24 @@ TEST_F(RunningGame, ALevelNameOutsideTheTableIsRefusedBeforeAnyPackIsNamed) {
     EXPECT_TRUE(Global::currentScene);
 }
 
+TEST_F(RunningGame, ALevelLeftIsReleasedAndLoadsAgainWhenEnteredAgain) {
+    writeLevel("Intro");
+    auto switchTo = [&](const std::string& level) {
+        global().loadScene(level);
+        runtime.advance(17);
+        return runUntil([&] { return Global::currentScene && Global::currentLevel == level; }, 60);
+    };
+    ASSERT_GE(switchTo("Intro"), 0);
+    EXPECT_FALSE(core::Assets::instance().isFileLoaded("Logo"));
+    EXPECT_TRUE(core::Assets::instance().isFileLoaded("Intro"));
+    ASSERT_GE(switchTo("Logo"), 0);
+    EXPECT_FALSE(core::Assets::instance().isFileLoaded("Intro"));
+    // Logo's packs were read again, this time alone (the first load queued them with Univerzal's).
+    EXPECT_TRUE(logged("Preload assets: rgba/Logo_A,"));
+    EXPECT_EQ(record, (std::vector<std::string>{"Logo.dispose", "Intro()", "Intro.onInit", "Intro.dispose", "Logo()",
+                                                "Logo.onInit"}));
+}
+
 TEST_F(RunningGame, ASaveSlotLoadsItsLevelBehindTheFade) {
     writeLevel("Poklop");
     ASSERT_TRUE(global().guiMenu->loadFromSlot(1, true));
