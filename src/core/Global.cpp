@@ -8,6 +8,7 @@
 #include "States.h"
 #include "core/Assets.h"
 #include "display/Debug.h"
+#include "display/ISensor.h"
 #include "display/ITimelineShell.h"
 #include "display/TimelineMovie.h"
 #include "engine/animation/Juggler.h"
@@ -269,6 +270,116 @@ void Global::onTouchSensor(engine::events::TouchEvent* event) {
 }
 
 // =============================================================================================
+// Sensor registry
+// =============================================================================================
+
+display::ISensor* Global::sensorAt(std::size_t index) {
+    return dynamic_cast<display::ISensor*>(mSensors[index].get());
+}
+
+std::ptrdiff_t Global::lastIndexOf(const lang::String& name) {
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(mSensors.size()) - 1; i >= 0; --i) {
+        if (mSensors[static_cast<std::size_t>(i)]->name() == name) return i;
+    }
+    return -1;
+}
+
+void Global::addSensor(display::ISensor* sensor) {
+    if (!sensor) return;
+    engine::display::DisplayObject& object = sensor->sensorObject();
+    mSensors.emplace_back(&object);
+    object.addEventListener("touch", lang::Function::bind(this, &Global::onTouchSensor));
+}
+
+display::ISensor* Global::getSensor(const lang::String& name) const {
+    const std::ptrdiff_t i = lastIndexOf(name);
+    return i < 0 ? nullptr : sensorAt(static_cast<std::size_t>(i));
+}
+
+void Global::removeSensor(display::ISensor* sensor) {
+    if (!sensor) return;
+    engine::display::DisplayObject* object = &sensor->sensorObject();
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(mSensors.size()) - 1; i >= 0; --i) {
+        if (mSensors[static_cast<std::size_t>(i)].get() != object) continue;
+        // Held by the entry until it is erased: a sensor that is being disposed stays alive.
+        lang::Ref<engine::display::DisplayObject> entry = mSensors[static_cast<std::size_t>(i)];
+        entry->removeEventListener("touch", lang::Function::bind(this, &Global::onTouchSensor));
+        mSensors.erase(mSensors.begin() + i);
+        return;
+    }
+}
+
+void Global::removeSensorByName(const lang::String& name) {
+    const std::ptrdiff_t i = lastIndexOf(name);
+    if (i >= 0) removeSensor(sensorAt(static_cast<std::size_t>(i)));
+}
+
+display::ISensor* Global::hitTestSensor(const host::geom::Point& globalPoint) const {
+    for (std::size_t i = mSensors.size(); i-- > 0;) {
+        engine::display::DisplayObject& object = *mSensors[i];
+        object.globalToLocal(globalPoint, sPoint);
+        display::ISensor* sensor = sensorAt(i);
+        if (sensor && sensor->enabled() && object.hitTest(sPoint, false)) return sensor;
+    }
+    return nullptr;
+}
+
+void Global::refreshCursorAfterSensors() {
+    if (sNumPressedTouches == 0) updateCursor();
+}
+
+void Global::enableSensor(const lang::String& name) {
+    display::ISensor* sensor = getSensor(name);
+    if (!sensor) return;
+    sensor->setEnabled(true);
+    refreshCursorAfterSensors();
+}
+
+void Global::disableSensor(const lang::String& name) {
+    display::ISensor* sensor = getSensor(name);
+    if (!sensor) return;
+    sensor->setEnabled(false);
+    refreshCursorAfterSensors();
+}
+
+void Global::enableSensors(std::vector<lang::String>& names) {
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (display::ISensor* sensor = getSensor(*it)) sensor->setEnabled(true);
+    }
+    names.clear();
+    refreshCursorAfterSensors();
+}
+
+void Global::disableSensors(std::vector<lang::String>& names) {
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (display::ISensor* sensor = getSensor(*it)) sensor->setEnabled(false);
+    }
+    names.clear();
+    refreshCursorAfterSensors();
+}
+
+void Global::enableAllSensors() {
+    for (std::size_t i = mSensors.size(); i-- > 0;) {
+        if (display::ISensor* sensor = sensorAt(i)) sensor->setEnabled(true);
+    }
+}
+
+void Global::disableAllSensors(bool enableBG) {
+    for (std::size_t i = mSensors.size(); i-- > 0;) {
+        if (display::ISensor* sensor = sensorAt(i)) sensor->setEnabled(false);
+    }
+    if (enableBG) enableSensor("BG");
+}
+
+void Global::toggleSensorsVisibility() {
+    bDebuggingSensors = !bDebuggingSensors;
+    const double alpha = bDebuggingSensors ? 0.2 : 0.0;
+    for (std::size_t i = mSensors.size(); i-- > 0;) {
+        if (!(mSensors[i]->name() == "BG")) mSensors[i]->setAlpha(alpha);
+    }
+}
+
+// =============================================================================================
 // Static services
 // =============================================================================================
 
@@ -425,6 +536,7 @@ void Global::reset() {
     onAnimLabel = nullptr;
     onAddNamedObject = nullptr;
     mSensors.clear();
+    sPoint = host::geom::Point();
     mDelayMusic = 0;
     nativeCursorType = 0;
     sGlobalVolume = 1.0;

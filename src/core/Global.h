@@ -27,9 +27,13 @@
 #include "host/display/DisplayObject.h"
 #include "lang/Function.h"
 #include "lang/Object.h"
+#include "host/geom/Point.h"
 #include "lang/String.h"
 #include "scenes/Scene.h"
 
+namespace display {
+class ISensor;
+}
 namespace engine::core {
 class Engine;
 }
@@ -78,6 +82,35 @@ public:
     // "touch" listener of every sensor: hands the event to the running scene.
     void onTouchSensor(engine::events::TouchEvent* event);
 
+    // ===================== sensor registry =====================
+    // Searches run from the last registered sensor to the first, so of two sensors with one name
+    // the later wins; one sensor may stand in the list more than once.
+    // Appends the sensor and listens to its "touch" events (one registration per listener).
+    void addSensor(display::ISensor* sensor);
+    // The last sensor of that name, or null.
+    display::ISensor* getSensor(const lang::String& name) const;
+    // Takes the last entry of this very sensor out of the list, with its listener; nothing when
+    // it is absent.
+    void removeSensor(display::ISensor* sensor);
+    // The same for the last sensor of that name (neither disposed nor taken from its parent).
+    void removeSensorByName(const lang::String& name);
+    // The last enabled sensor whose own rectangle holds the stage point (registration order, not
+    // drawing order, decides); null when none does. Leaves the local point in sPoint.
+    display::ISensor* hitTestSensor(const host::geom::Point& globalPoint) const;
+    // Switch the last sensor of that name on / off, then refresh the cursor; an unknown name
+    // does nothing at all.
+    void enableSensor(const lang::String& name);
+    void disableSensor(const lang::String& name);
+    // Each name, from the last to the first: its last sensor on / off (unknown names skipped);
+    // then the caller's list is emptied and the cursor refreshed.
+    void enableSensors(std::vector<lang::String>& names);
+    void disableSensors(std::vector<lang::String>& names);
+    // Every sensor on (no cursor refresh) / off (then "BG" back on when enableBG).
+    void enableAllSensors();
+    void disableAllSensors(bool enableBG = true);
+    // Debug view: every sensor but "BG" shows at alpha 0.2, or hides again at 0.
+    void toggleSensorsVisibility();
+
     // ===================== statics =====================
     // The application's document object on the native display list; its "enterFrame" drives the
     // level loader, and its stage is the native stage whose size onResize reads.
@@ -100,6 +133,8 @@ public:
     // The sensors registered by the running scene (the registry's own operations come with the
     // sensors), and the delayed-music timer.
     static inline std::vector<lang::Ref<engine::display::DisplayObject>> mSensors;
+    // Scratch point of hitTestSensor: the local coordinates of the last point tested.
+    static inline host::geom::Point sPoint;
     static inline std::uint32_t mDelayMusic = 0;
 
     // Level table: the level of each save slot 0..11; slotOf also knows "Konec" (12).
@@ -173,6 +208,13 @@ public:
     ~Global() override;
 
 private:
+    // A cursor refresh unless a touch is down.
+    static void refreshCursorAfterSensors();
+    // The sensor behind a registry entry (entries are sensors only).
+    static display::ISensor* sensorAt(std::size_t index);
+    // Index of the last entry named `name`, or -1.
+    static std::ptrdiff_t lastIndexOf(const lang::String& name);
+
     // Sign-in with one retry.
     void authenticateLocalPlayer();
     void localPlayerAuthenticated();
