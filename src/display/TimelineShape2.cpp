@@ -93,8 +93,10 @@ void TimelineShape2::render(engine::core::RenderSupport& support, double parentA
 }
 
 void TimelineShape2::registerPrograms() {
+    // Without a usable context there is nothing to register into; every completed load and the
+    // restore after a lost context call this again.
     engine::core::EngineContext* engine = engine::core::EngineContext::current();
-    if (!engine) throw engine::errors::MissingContextError();
+    if (!engine || !engine->contextValid()) return;
     if (engine->hasProgram(PROGRAM_NAME)) return;
     com::gpu::utils::MiniAssembler vertex;
     com::gpu::utils::MiniAssembler fragment;

@@ -43,7 +43,8 @@ public:
                                      host::geom::Rectangle& resultRect) override;
     void render(engine::core::RenderSupport& support, double parentAlpha) override;
 
-    // Registers the program "TimelineShape2" with the current engine unless it has it.
+    // Registers the program "TimelineShape2" with the current engine unless it has it (nothing
+    // without a usable GPU context).
     static void registerPrograms();
     static lang::Ref<TimelineShape2> fromPool(core::AssetsPerLevel* perLevelData, std::int32_t bufferNumber,
                                               std::uint32_t firstIndex = 0, std::uint32_t numTriangles = 1);

@@ -8,4 +8,5 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/TimelineObjectTest.cpp
   ${KM2_PKG_DIR}/TimelineShape2Test.cpp
   ${KM2_PKG_DIR}/TimelineTestSupport.cpp
+  ${KM2_PKG_DIR}/TimelineWindowTest.cpp
 )
