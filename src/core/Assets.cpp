@@ -18,13 +18,19 @@
 #include "engine/display/Sprite.h"
 #include "engine/display/Stage.h"
 #include "engine/errors/MissingContextError.h"
+#include "engine/textures/ConcreteTexture.h"
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/utils/memory/Memory.h"
 #include "host/Runtime.h"
+#include "host/display/Bitmap.h"
 #include "host/display/DisplayObject.h"
+#include "host/display/MovieClip.h"
 #include "host/display3D/Context3D.h"
 #include "host/events/Event.h"
+#include "host/events/IOErrorEvent.h"
+#include "host/media/Sound.h"
+#include "host/system/LoaderContext.h"
 #include "host/filesystem/File.h"
 #include "host/filesystem/FileMode.h"
 #include "host/trace.h"
@@ -62,6 +68,9 @@ auto& at(V& table, std::uint32_t index) {
 Assets::Assets() {
     preloadFileListener_ = lang::Function::bind(this, &Assets::preloadFile);
     processListener_ = lang::Function::bind(this, &Assets::onProcessCommands);
+    loaderCompleteListener_ = lang::Function::bind(this, &Assets::onLoaderComplete);
+    loaderErrorListener_ = lang::Function::bind(this, &Assets::onLoaderError);
+    uploadFinished_ = lang::Function::bind(this, &Assets::onUploadFinished);
 }
 
 Assets::~Assets() = default;
@@ -83,14 +92,21 @@ void Assets::resetForTests() {
         if (a.tmCreateContext) host::utils::clearTimeout(a.tmCreateContext);
         if (a.tmRestore) host::utils::clearTimeout(a.tmRestore);
         if (a.fs) a.fs->close();
+        for (auto& [info, loader] : a.pendingLoaders_) {
+            info->removeEventListener(host::events::Event::COMPLETE, a.loaderCompleteListener_);
+            info->removeEventListener(host::events::IOErrorEvent::IO_ERROR, a.loaderErrorListener_);
+            loader->unload();
+        }
+        a.pendingLoaders_.clear();
     }
     _instance = nullptr;
     sAssetsPacksToPreload.clear();
     currentFile = nullptr;
     sAchSounds = true;
     sLoaderHooks = {};
-    sSoundCodec = nullptr;
+    sSoundCodec = &mediaSoundCodec();
     sDisplayFactories = {};
+    sSilentTraced.clear();
 
     mLevels.clear();
     mBaseTextures.clear();
@@ -116,6 +132,7 @@ void Assets::resetForTests() {
     shapeDefinitions.assign(kNumShapes, nullptr);
     shape2Definitions.assign(kNumShapes, nullptr);
     mHvezdy = nullptr;
+    mPoolTextureAnims.clear();
 }
 
 // ============================================================================================
@@ -151,6 +168,7 @@ void Assets::preloadFiles(std::function<void()> onPreloaded) {
         list += name;
     }
     game::log("Preload assets: " + list);
+    bLoadFailed = false;
     started = host::utils::getTimer();
     nextPreloadFile();
 }
@@ -216,6 +234,7 @@ void Assets::preloadFile() {
         bValidateStream = true;
     } catch (const lang::Error& e) {
         game::log("[ASSETS] Cannot open pack " + currentFile.value());
+        bLoadFailed = true;
         report(e.message() + " " + e.getStackTrace());
         throw;
     }
@@ -256,6 +275,7 @@ void Assets::report(const std::string& text) {
 }
 
 void Assets::failPack() {
+    bLoadFailed = true;
     if (fs) fs->close();
     fs = nullptr;
     if (bProcessingCommands) {
@@ -288,6 +308,7 @@ void Assets::processSlice() {
 
     // Resumed with no pack open (an upload finished after its pack ended): go on with the queue.
     if (!fs) {
+        if (bLoadFailed) return;
         if (!sAssetsPacksToPreload.empty()) {
             nextPreloadFile();
         } else {
@@ -401,7 +422,7 @@ Ref<MemoryBlock> Assets::readIntoHeap(std::uint32_t n, bool tail) {
 bool Assets::runCommand(std::uint32_t code) {
     switch (code) {
         case cmdUseLevel: processCmdUseLevel(); return true;
-        case cmdTextureData: processCmdTextureData(); return true;
+        case cmdTextureData: return processCmdTextureData();
         case cmdLoadSWF: processCmdLoadSWF(); return true;
         case cmdTimelineData:
         case cmdTimelineData2: processCmdTimelineData(); return true;
@@ -430,30 +451,332 @@ void Assets::processCmdUseLevel() {
     activeLevelData = record;
 }
 
-// Texture and movie payloads are decoded by the texture-pack code; this reader checks their
-// framing and passes over them, so packs that carry them load.
-void Assets::processCmdTextureData() {
+// ============================================================================================
+// Texture packs: base textures, movie files and atlas definitions
+// ============================================================================================
+
+namespace {
+
+constexpr const char* kInvalidDefinition = "Invalid texture data definition command";
+
+}  // namespace
+
+Ref<host::display::Loader> Assets::startDecoding(std::map<std::string, std::string> parameters, bool allowCode) {
+    auto loader = lang::make<host::display::Loader>();
+    auto context = lang::make<host::system::LoaderContext>();
+    context->allowCodeImport = allowCode;
+    context->imageDecodingPolicy = "onLoad";
+    context->parameters = std::move(parameters);
+    const Ref<host::display::LoaderInfo>& info = loader->contentLoaderInfo();
+    info->addEventListener(host::events::Event::COMPLETE, loaderCompleteListener_);
+    info->addEventListener(host::events::IOErrorEvent::IO_ERROR, loaderErrorListener_);
+    loader->loadBytes(*inBuffer, context);
+    pendingLoaders_[info.get()] = loader;
+    ++loadersCounter;
+    return loader;
+}
+
+bool Assets::processCmdTextureData() {
     requireLevel(cmdTextureData);
-    fs->readUTF();
-    fs->readUnsignedByte();
-    fs->skip(readLength("texture length"));
+    const std::string name = fs->readUTF();
+    activeTextureName = name;
+    const std::uint32_t kind = fs->readUnsignedByte();
+    const std::uint32_t n = readLength("texture length");
+
+    if (kind != 1) {
+        // An image file, decoded by the platform; its texture exists once the decoding completes.
+        inBuffer->clear();
+        fs->readBytes(*inBuffer, 0, n);
+        startDecoding({{"id", name}}, false);
+        ++pendingImages_[name];
+        inBuffer->clear();
+        return true;
+    }
+
+    auto it = mBaseTextures.find(name);
+    Ref<engine::textures::Texture> existing = it != mBaseTextures.end() ? it->second : nullptr;
+    activeAtlasTexture = existing;
+    if (existing && !mReloadingTextures) {
+        fs->skip(n);  // loaded already
+        return true;
+    }
+    // The bytes go to the GPU from inBuffer: the texture code reads ATF data from a byte array,
+    // and the upload copies them at the call, so the buffer is free again at once.
+    inBuffer->clear();
+    fs->readBytes(*inBuffer, 0, n);
+    inBuffer->setPosition(0);
+    ++mNumATFUploads;
+    try {
+        if (!existing) {
+            Ref<engine::textures::Texture> texture = engine::textures::Texture::fromAtfData(inBuffer, 1.0, false,
+                                                                                            uploadFinished_, false);
+            // After a lost context the packs are read again into the texture.
+            texture->root()->setOnRestore(nullptr);
+            mBaseTextures[name] = texture;
+            activeLevelData->textureNames.push_back(name);
+            activeAtlasTexture = texture;
+        } else {
+            game::log("ATF textureAtlas " + name + " " + std::to_string(n));
+            engine::textures::ConcreteTexture* root = existing->root();
+            root->createBase();
+            root->uploadAtfData(*inBuffer, 0, uploadFinished_);
+        }
+    } catch (...) {
+        --mNumATFUploads;
+        inBuffer->clear();
+        throw;
+    }
+    inBuffer->clear();
+    return false;  // the slice ends; the upload's completion or the next frame resumes it
 }
 
 void Assets::processCmdLoadSWF() {
     requireLevel(cmdLoadSWF);
-    fs->readUTF();
-    fs->skip(readLength("movie length"));
+    const std::string id = fs->readUTF();
+    const std::uint32_t n = readLength("movie length");
+    inBuffer->clear();
+    fs->readBytes(*inBuffer, 0, n);
+    Ref<host::display::Loader> loader = startDecoding({{"id", id}, {"level", activeLevel.value()}}, true);
+    activeLevelData->loaders.push_back(loader);
+    inBuffer->clear();
 }
 
 void Assets::processCmdPackedAssets() {
     requireLevel(cmdPackedAssets);
-    fs->readUTF();
-    fs->skip(readLength("atlas definitions length"));
+    const std::string name = fs->readUTF();
+    activeTextureName = name;
+    auto it = mBaseTextures.find(name);
+    activeAtlasTexture = it != mBaseTextures.end() ? it->second : nullptr;
+    const std::uint32_t n = readLength("atlas definitions length");
+    Ref<MemoryBlock> block = readIntoHeap(n, true);
+    if (!activeAtlasTexture && pendingImages_.count(name)) {
+        // The image is still being decoded: its definitions run when its texture exists.
+        deferredAtlases_.emplace_back(name, block);
+        return;
+    }
+    processTextureAssets(activeAtlasTexture, name, block);
 }
 
 void Assets::processCmdUseTexture() {
     requireLevel(cmdUseTexture);
-    activeTextureName = fs->readUTF();
+    const std::string name = fs->readUTF();
+    activeTextureName = name;
+    auto it = mBaseTextures.find(name);
+    activeAtlasTexture = it != mBaseTextures.end() ? it->second : nullptr;
+}
+
+void Assets::processTextureAssets(const Ref<engine::textures::Texture>& atlas, const lang::String&,
+                                  const Ref<MemoryBlock>& data) {
+    const std::uint32_t tail = data->mTail;
+    std::uint32_t p = data->mHead;
+    auto fail = [&]() {
+        Memory::free(data);
+        throw lang::Error(kInvalidDefinition, 0);
+    };
+    // Whether `n` bytes from the position lie within the block.
+    auto fits = [&](std::uint32_t n) { return n <= tail - p; };
+    auto u16 = [](std::uint32_t at) { return static_cast<double>(Memory::li16(at)); };
+    host::geom::Rectangle region;
+    host::geom::Rectangle frame;
+    auto readRegion = [&](std::uint32_t at) { region.setTo(u16(at), u16(at + 2), u16(at + 4), u16(at + 6)); };
+    auto utf = [&](std::uint32_t at, std::string& out) {
+        if (!fits(at - p + 2)) return false;
+        const std::uint32_t length = static_cast<std::uint32_t>(Memory::li16(at));
+        if (length > tail - (at + 2)) return false;
+        const auto bytes = Memory::range(at + 2, length);
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    };
+
+    for (;;) {
+        if (p >= tail) fail();  // no terminator within the block
+        const std::uint32_t sub = static_cast<std::uint32_t>(Memory::li8(p));
+        if (sub == 0) break;
+        switch (sub) {
+            case cmdDefineImage: {
+                if (!fits(11) || !atlas) fail();
+                const std::uint32_t id = static_cast<std::uint32_t>(Memory::li16(p + 1));
+                if (id >= mSubTextures.size()) fail();
+                readRegion(p + 3);
+                mSubTextures[id] = engine::textures::Texture::fromTexture(atlas, &region, nullptr, false);
+                p += 11;
+                break;
+            }
+            case cmdStartMovie: {
+                std::string name;
+                if (!utf(p + 1, name)) fail();
+                activeMovieTextures = std::make_unique<std::vector<Ref<engine::textures::Texture>>>();
+                activeMovieName = name;
+                p += 3 + static_cast<std::uint32_t>(name.size());
+                break;
+            }
+            case cmdEndMovie: {
+                if (!fits(3) || !activeMovieTextures) fail();
+                const std::uint32_t count = static_cast<std::uint32_t>(Memory::li16(p + 1));
+                std::uint32_t q = p + 3;
+                std::vector<std::pair<std::uint32_t, std::string>> labels;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    std::string label;
+                    if (tail - q < 2 || !utf(q + 2, label)) fail();
+                    labels.emplace_back(static_cast<std::uint32_t>(Memory::li16(q)), std::move(label));
+                    q += 4 + static_cast<std::uint32_t>(labels.back().second.size());
+                }
+                if (sDisplayFactories.textureAnim) {
+                    mPoolTextureAnims.push_back(
+                        sDisplayFactories.textureAnim(activeMovieName.str(), *activeMovieTextures, 25, labels));
+                }
+                activeMovieTextures = nullptr;
+                p = q;
+                break;
+            }
+            case cmdAddMovieTexture: {
+                if (!fits(9) || !activeMovieTextures || !atlas) fail();
+                readRegion(p + 1);
+                activeMovieTextures->push_back(engine::textures::Texture::fromTexture(atlas, &region, nullptr, false));
+                p += 9;
+                break;
+            }
+            case cmdAddMovieTextureWithFrame: {
+                if (!fits(21) || !activeMovieTextures || !atlas) fail();
+                readRegion(p + 1);
+                frame.setTo(Memory::li32(p + 9), Memory::li32(p + 13), u16(p + 17), u16(p + 19));
+                activeMovieTextures->push_back(engine::textures::Texture::fromTexture(atlas, &region, &frame, false));
+                p += 21;
+                break;
+            }
+            default: fail();
+        }
+    }
+    Memory::free(data);
+}
+
+void Assets::onUploadFinished() {
+    --mNumATFUploads;
+    if (tmProcess == 0) {
+        if (host::Runtime* runtime = host::Runtime::current())
+            tmProcess = runtime->schedule([this] { onProcessCommands(); }, 1);
+    }
+}
+
+void Assets::decodingDone() {
+    --loadersCounter;
+    if (loadersCounter == 0 && !bProcessingCommands && !bLoadFailed) nextPreloadFile();
+}
+
+void Assets::dropDeferredAtlases(const std::string& name) {
+    std::erase_if(deferredAtlases_, [&](auto& entry) {
+        if (entry.first != name) return false;
+        Memory::free(entry.second);
+        return true;
+    });
+}
+
+void Assets::onLoaderComplete(host::events::Event* e) {
+    auto* info = dynamic_cast<host::display::LoaderInfo*>(e ? e->target() : nullptr);
+    if (!info) return;
+    info->removeEventListener(host::events::Event::COMPLETE, loaderCompleteListener_);
+    info->removeEventListener(host::events::IOErrorEvent::IO_ERROR, loaderErrorListener_);
+    const Ref<host::display::Loader> loader = pendingLoaders_[info];
+    pendingLoaders_.erase(info);
+    const auto& parameters = info->parameters();
+    const auto idIt = parameters.find("id");
+    const auto levelIt = parameters.find("level");
+    const std::string id = idIt != parameters.end() ? idIt->second : std::string();
+    const bool image = levelIt == parameters.end();
+    if (image && pendingImages_.count(id) && --pendingImages_[id] == 0) pendingImages_.erase(id);
+
+    engine::core::Engine* engine = engine::core::Engine::current();
+    if (engine && engine->context() && engine->context()->driverInfo() == "Disposed") {
+        mReloadingTexturesCanceled = true;
+        --loadersCounter;
+        sAssetsPacksToPreload.clear();
+        dropDeferredAtlases(id);
+        if (mNumATFUploads == 0 && loadersCounter == 0 && tmCreateContext == 0) {
+            if (host::Runtime* runtime = host::Runtime::current())
+                tmCreateContext = runtime->schedule([this] { onContextCreated(); }, 1);
+        }
+        if (loader) loader->unload();
+        return;
+    }
+
+    const Ref<host::display::DisplayObject> content = info->content();
+    if (const auto bitmap = lang::as<host::display::Bitmap>(content)) {
+        const Ref<host::display::BitmapData>& data = bitmap->bitmapData();
+        Ref<engine::textures::Texture>& texture = mBaseTextures[id];
+        try {
+            if (texture) {
+                texture->root()->createBase();
+                texture->root()->uploadBitmapData(*data);
+            } else {
+                texture = engine::textures::Texture::fromBitmapData(data, false, false, 1, "bgra", false);
+                texture->root()->setOnRestore(nullptr);
+            }
+        } catch (const lang::Error& error) {
+            if (!texture) mBaseTextures.erase(id);
+            data->dispose();
+            dropDeferredAtlases(id);
+            report(error.message() + " " + error.getStackTrace());
+            decodingDone();
+            return;
+        }
+        data->dispose();
+        if (loader) loader->unload();
+        // Atlas definitions that waited for this texture run now, in file order.
+        std::vector<Ref<MemoryBlock>> blocks;
+        std::erase_if(deferredAtlases_, [&](auto& entry) {
+            if (entry.first != id) return false;
+            blocks.push_back(entry.second);
+            return true;
+        });
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            try {
+                processTextureAssets(texture, id, blocks[i]);
+            } catch (const lang::Error& error) {
+                for (std::size_t j = i + 1; j < blocks.size(); ++j) Memory::free(blocks[j]);
+                report(error.message() + " " + error.getStackTrace());
+                break;
+            }
+        }
+    } else if (auto* container = dynamic_cast<host::display::DisplayObjectContainer*>(content.get())) {
+        container->stopAllMovieClips();
+        const std::string level = levelIt != parameters.end() ? levelIt->second : std::string();
+        auto record = mLevels.find(level);
+        if (record == mLevels.end() || !record->second) {
+            // The level was unloaded while its movie decoded: nothing to register it with.
+            game::log("[ASSETS] Movie " + id + " of a level that is not loaded: " + level);
+            if (loader) loader->unloadAndStop();
+        } else {
+            for (std::int32_t i = container->numChildren() - 1; i >= 0; --i) {
+                const Ref<host::display::DisplayObject> child = container->getChildAt(i);
+                auto clip = lang::as<host::display::MovieClip>(child);
+                if (!clip || clip->name().empty()) continue;
+                mFlashMovies[clip->name()] = clip;
+                record->second->flashMovies.push_back(clip->name());
+            }
+        }
+    }
+    decodingDone();
+}
+
+void Assets::onLoaderError(host::events::Event* e) {
+    auto* info = dynamic_cast<host::display::LoaderInfo*>(e ? e->target() : nullptr);
+    if (!info) return;
+    info->removeEventListener(host::events::Event::COMPLETE, loaderCompleteListener_);
+    info->removeEventListener(host::events::IOErrorEvent::IO_ERROR, loaderErrorListener_);
+    pendingLoaders_.erase(info);
+    const auto& parameters = info->parameters();
+    const auto idIt = parameters.find("id");
+    const std::string id = idIt != parameters.end() ? idIt->second : std::string();
+    const bool image = parameters.find("level") == parameters.end();
+    std::string text;
+    if (auto* error = dynamic_cast<host::events::ErrorEvent*>(e)) text = error->text();
+    // A damaged image or movie loses only itself: the load goes on without it.
+    game::log("[ASSETS] Cannot decode " + std::string(image ? "texture " : "movie ") + id + ": " + text);
+    if (image) {
+        if (pendingImages_.count(id) && --pendingImages_[id] == 0) pendingImages_.erase(id);
+        if (!pendingImages_.count(id)) dropDeferredAtlases(id);
+    }
+    decodingDone();
 }
 
 void Assets::processCmdTimelineData() {
@@ -785,6 +1108,222 @@ void Assets::info() {
     game::log("[Assets] DataBlocks: " + std::to_string(mDataBlocks.size()));
     game::log("[Assets] NamesByIDs: " + std::to_string(mNamesByIDs.size()));
     game::log("[Assets] IDsByNames: " + std::to_string(mIDsByNames.size()));
+}
+
+// ============================================================================================
+// Sounds
+// ============================================================================================
+
+namespace {
+
+// host::media::Sound behind the loader's codec interface.
+class MediaSoundCodec final : public Assets::SoundCodec {
+public:
+    Ref<lang::Object> createSound() override { return lang::make<host::media::Sound>(); }
+    void loadCompressed(lang::Object& sound, std::span<const std::uint8_t> bytes) override {
+        auto array = lang::make<host::utils::ByteArray>(bytes.data(), bytes.size());
+        static_cast<host::media::Sound&>(sound).loadCompressedDataFromByteArray(
+            array, static_cast<std::uint32_t>(bytes.size()));
+    }
+    double length(lang::Object& sound) override { return static_cast<host::media::Sound&>(sound).length(); }
+    void extract(lang::Object& sound, host::utils::ByteArray& target, std::int64_t samples,
+                 std::int64_t start) override {
+        Ref<host::utils::ByteArray> out(&target);
+        static_cast<host::media::Sound&>(sound).extract(out, static_cast<double>(samples), static_cast<double>(start));
+    }
+    bool decoded(lang::Object& sound) override { return static_cast<host::media::Sound&>(sound).bytesLoaded() > 0; }
+};
+
+std::int32_t soundId(const std::string& name) {
+    auto it = Assets::mSoundNameIDs.find(name);
+    return it != Assets::mSoundNameIDs.end() ? static_cast<std::int32_t>(it->second) : 0;
+}
+
+}  // namespace
+
+Assets::SoundCodec& Assets::mediaSoundCodec() {
+    static MediaSoundCodec codec;
+    return codec;
+}
+
+const Ref<lang::Object>& Assets::silentSound() {
+    static Ref<lang::Object> silent;
+    if (!silent) silent = lang::make<host::media::Sound>();
+    return silent;
+}
+
+bool Assets::existsSoundByName(const std::string& name) { return mSoundNameIDs.count(name) != 0; }
+
+Ref<lang::Object> Assets::getSoundByName(const std::string& name) {
+    const std::int32_t id = soundId(name);
+    Ref<lang::Object> sound = static_cast<std::size_t>(id) < mSounds.size() ? mSounds[id] : nullptr;
+    if (!sound) {
+        host::trace("!!!!!!!!!!!!!!!!!!!!!!! NO sound for: " + name);
+        auto fallback = mSoundNameIDs.find(kFallbackSound);
+        if (fallback != mSoundNameIDs.end() && fallback->second < mSounds.size() && mSounds[fallback->second])
+            return mSounds[fallback->second];
+        return silentSound();
+    }
+    if (!sSoundCodec || sSoundCodec->decoded(*sound)) return sound;
+    auto source = mSoundSources.find(static_cast<std::uint32_t>(id));
+    if (source != mSoundSources.end() && source->second) {
+        const Ref<MemoryBlock>& block = source->second;
+        sSoundCodec->loadCompressed(*sound, Memory::range(block->mHead, block->length()));
+        if (sSoundCodec->decoded(*sound)) return sound;
+    }
+    // No data behind it: it plays as silence.
+    if (sSilentTraced.insert(name).second) host::trace("[ASSETS] No sound data for: " + name + ", it stays silent");
+    return sound;
+}
+
+void Assets::releaseSoundIfPossible(const std::string& name) {
+    const std::int32_t id = soundId(name);
+    if (static_cast<std::size_t>(id) >= mSounds.size() || !sSoundCodec) return;
+    const Ref<lang::Object>& sound = mSounds[id];
+    if (!sound || !sSoundCodec->decoded(*sound)) return;
+    auto source = mSoundSources.find(static_cast<std::uint32_t>(id));
+    if (source == mSoundSources.end() || !source->second) return;
+    mSounds[id] = sSoundCodec->createSound();
+}
+
+Ref<display::TimelineMemoryBlock> Assets::getSoundRAWMemory(const std::string& name) {
+    auto it = mSoundLoopByteArrays.find(name);
+    return it != mSoundLoopByteArrays.end() ? lang::as<display::TimelineMemoryBlock>(it->second) : nullptr;
+}
+
+void Assets::setSoundGroupVolume(const std::string& name, double volume) {
+    auto it = mSoundGroups.find(name);
+    if (it == mSoundGroups.end()) return;
+    const std::uint32_t group = it->second;
+    if (group > 0 && group < mSoundGroupVolumes.size()) mSoundGroupVolumes[group] = volume;
+}
+
+double Assets::getSoundGroupVolume(std::int32_t id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= mSoundGroupVolumes.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    return mSoundGroupVolumes[static_cast<std::size_t>(id)];
+}
+
+double Assets::getSoundGroupVolumeByName(const std::string& name) {
+    auto it = mSoundGroups.find(name);
+    return getSoundGroupVolume(it != mSoundGroups.end() ? static_cast<std::int32_t>(it->second) : 0);
+}
+
+Ref<lang::Object> Assets::getSound(std::int32_t id) {
+    return id >= 0 && static_cast<std::size_t>(id) < mSounds.size() ? mSounds[static_cast<std::size_t>(id)] : nullptr;
+}
+
+void Assets::swapSoundVersion(const std::string& name1, const std::string& name2) {
+    const std::int32_t a = soundId(name1), b = soundId(name2);
+    std::swap(mSounds[static_cast<std::size_t>(a)], mSounds[static_cast<std::size_t>(b)]);
+    mSoundNameIDs[name1] = static_cast<std::uint32_t>(b);
+    mSoundNameIDs[name2] = static_cast<std::uint32_t>(a);
+}
+
+// ============================================================================================
+// Per-level release
+// ============================================================================================
+
+void Assets::unloadLevel(const std::string& levelName) {
+    game::log("[ASSETS] unloadLevel(" + levelName + ")");
+    auto recordIt = mLevels.find(levelName);
+    if (recordIt == mLevels.end() || !recordIt->second) return;
+    const Ref<AssetsPerLevel> record = recordIt->second;
+    const bool special = levelName == "PlanetaMnisi" || levelName == "PlanetaTermiti";
+    if (Memory::length() > 0) Memory::info();
+
+    // Big sounds of the level.
+    for (auto it = mSoundSources.begin(); it != mSoundSources.end();) {
+        auto level = mSoundSourceLevel.find(it->first);
+        if (level == mSoundSourceLevel.end() || level->second != levelName) {
+            ++it;
+            continue;
+        }
+        if (it->second) Memory::free(it->second);
+        mSoundSourceLevel.erase(level);
+        it = mSoundSources.erase(it);
+    }
+
+    // Pooled instances of the released ids go back to their class pools. They leave their
+    // parents first: a pooled object still on display would be shown twice once handed out again.
+    for (std::size_t id = mPoolImages.size(); id-- > kFirstReleasedImage;) {
+        auto& pool = mPoolImages[id];
+        for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+            (*it)->removeFromParent(false);
+            if (auto image = lang::as<engine::display::Image>(*it)) engine::display::Image::toPool(image);
+        }
+        pool.clear();
+    }
+    for (std::size_t id = mPoolTimelineObjects.size(); id-- > kFirstReleasedTimelineObject;) {
+        auto& pool = mPoolTimelineObjects[id];
+        for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+            if (auto movie = lang::as<display::TimelineMovie>(*it)) {
+                movie->removeFromParent(false);
+                display::TimelineMovie::toPool(movie);
+            } else if (auto sprite = lang::as<display::TimelineSprite>(*it)) {
+                sprite->removeFromParent(false);
+                display::TimelineSprite::toPool(sprite);
+            } else {
+                (*it)->removeFromParent(true);
+            }
+        }
+        pool.clear();
+    }
+    for (std::size_t id = mPoolTimelineShapes.size(); id-- > kFirstReleasedShape;) {
+        auto& pool = mPoolTimelineShapes[id];
+        for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
+            if (auto shape = lang::as<display::TimelineShape2>(*it)) display::TimelineShape2::toPool(shape);
+        }
+        pool.clear();
+    }
+    for (std::size_t id = mSubTextures.size(); id-- > kFirstReleasedImage;) {
+        Ref<engine::textures::Texture>& texture = mSubTextures[id];
+        if (auto* sub = dynamic_cast<engine::textures::SubTexture*>(texture.get())) engine::textures::SubTexture::toPool(sub);
+        texture = nullptr;
+    }
+
+    // Embedded movies.
+    for (auto it = record->flashMovies.rbegin(); it != record->flashMovies.rend(); ++it) {
+        auto movie = mFlashMovies.find(*it);
+        if (movie == mFlashMovies.end()) continue;
+        if (auto* clip = dynamic_cast<host::display::MovieClip*>(movie->second.get())) {
+            clip->stopAllMovieClips();
+            if (clip->parent()) clip->parent()->removeChild(Ref<host::display::DisplayObject>(clip));
+        }
+        mFlashMovies.erase(movie);
+    }
+
+    // Heap blocks of the level.
+    if (!special) {
+        for (auto it = mDataBlocks.rbegin(); it != mDataBlocks.rend(); ++it) {
+            if (*it && (*it)->level == levelName) {
+                Memory::free(*it);
+                *it = nullptr;
+            }
+        }
+        mDataBlocks.clear();
+    }
+
+    // Definitions and sounds by id range.
+    for (std::size_t id = kFirstReleasedTimelineObject; id < spriteDefinitions.size(); ++id) spriteDefinitions[id] = nullptr;
+    for (std::size_t id = kFirstReleasedShape; id < shapeDefinitions.size(); ++id) shapeDefinitions[id] = nullptr;
+    for (std::size_t id = kFirstReleasedShape; id < shape2Definitions.size(); ++id) shape2Definitions[id] = nullptr;
+    for (std::size_t id = special ? kFirstReleasedSoundSpecial : kFirstReleasedSound; id < mSounds.size(); ++id)
+        mSounds[id] = nullptr;
+    mTextureAnims.clear();
+
+    // Base textures of the level.
+    for (auto it = record->textureNames.rbegin(); it != record->textureNames.rend(); ++it) {
+        auto texture = mBaseTextures.find(*it);
+        if (texture == mBaseTextures.end()) continue;
+        if (texture->second) texture->second->dispose();
+        if (instance().activeAtlasTexture == texture->second) instance().activeAtlasTexture = nullptr;
+        mBaseTextures.erase(texture);
+    }
+
+    record->dispose();
+    recordIt->second = nullptr;
+    if (Memory::length() > 0) Memory::compactFree();
 }
 
 }  // namespace core

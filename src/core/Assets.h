@@ -23,6 +23,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,9 @@
 #include "engine/textures/SubTexture.h"
 #include "engine/textures/Texture.h"
 #include "engine/utils/memory/MemoryBlock.h"
+#include "host/display/Loader.h"
+#include "host/display/LoaderInfo.h"
+#include "host/events/Event.h"
 #include "host/filesystem/FileStream.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Function.h"
@@ -107,13 +112,24 @@ public:
         // Appends `samples` stereo float32 samples from sample `start` to `target` (fewer at the end).
         virtual void extract(lang::Object& sound, host::utils::ByteArray& target, std::int64_t samples,
                              std::int64_t start) = 0;
+        // Whether the sound holds decoded data.
+        virtual bool decoded(lang::Object& sound) = 0;
     };
+    // The codec of the media layer: sounds are host::media::Sound objects decoding MP3. The
+    // default after resetForTests.
+    static SoundCodec& mediaSoundCodec();
 
     // The star field's type, which plugs in here. A missing maker is an IllegalOperationError
     // when the getter needs it.
     struct DisplayFactories {
         // new Hvezdy().
         std::function<lang::Ref<engine::display::DisplayObject>()> starField;
+        // new TextureAnim(name, textures, fps) with its labels (frame, label) added in order.
+        // Without it the animations of the atlas definitions are read and dropped.
+        std::function<lang::Ref<lang::Object>(const std::string&,
+                                              const std::vector<lang::Ref<engine::textures::Texture>>&, double,
+                                              const std::vector<std::pair<std::uint32_t, std::string>>&)>
+            textureAnim;
     };
 
     // Hooks on the document object that shows the loader cover.
@@ -144,6 +160,19 @@ public:
     // The restore after a lost context takes over here; until it exists only the timer is cleared.
     void onContextCreated();
 
+    // Runs the atlas definitions in the heap block `data` against `atlas` and frees the block.
+    // Definitions are read only within the block: an undefined sub-command, a missing
+    // terminator, an entry that crosses the block's end, an id beyond its table, a movie frame or
+    // end without a started movie, or an image or frame with no atlas raise the Error "Invalid
+    // texture data definition command"; the block is freed and the entries before stay.
+    void processTextureAssets(const lang::Ref<engine::textures::Texture>& atlas, const lang::String& name,
+                              const lang::Ref<engine::utils::memory::MemoryBlock>& data);
+    // "complete" and "ioError" of every platform decoding (images of command 2, movies of 8).
+    void onLoaderComplete(host::events::Event* e);
+    void onLoaderError(host::events::Event* e);
+    // The completion of every ATF upload.
+    void onUploadFinished();
+
     // Samples kept of a looped sound of `lengthMs`: lengthMs / 1000 x 44100 less the encoder's
     // lead and tail, in 64 bits, never below 0.
     static std::int64_t loopSampleCount(double lengthMs);
@@ -159,6 +188,10 @@ public:
     lang::String activeLevel;
     lang::Ref<AssetsPerLevel> activeLevelData;
     lang::String activeTextureName;
+    lang::Ref<engine::textures::Texture> activeAtlasTexture;
+    lang::String activeMovieName;
+    // The animation being defined: from a movie start to its end; null otherwise.
+    std::unique_ptr<std::vector<lang::Ref<engine::textures::Texture>>> activeMovieTextures;
     std::int32_t loadersCounter = 0;
     std::uint32_t tmProcess = 0;
     std::int32_t mNumATFUploads = 0;
@@ -168,6 +201,9 @@ public:
     std::uint32_t tmCreateContext = 0;
     bool bPreloadWaiting = false;
     bool bProcessingCommands = false;
+    // A pack of the present load failed: decodings and uploads that finish afterwards do not go
+    // on with the queue (until the next preloadFiles).
+    bool bLoadFailed = false;
 
     // The queue of pack names.
     static inline std::deque<std::string> sAssetsPacksToPreload;
@@ -206,6 +242,41 @@ public:
     static inline std::vector<lang::Ref<display::TimelineMemoryBlock>> shapeDefinitions;
     static inline std::vector<lang::Ref<display::TimelineShape2Definition>> shape2Definitions;
     static inline lang::Ref<engine::display::DisplayObject> mHvezdy;
+    // Texture animations of the atlas definitions (made by DisplayFactories::textureAnim).
+    static inline std::vector<lang::Ref<lang::Object>> mPoolTextureAnims;
+
+    // ===================== sounds =====================
+    // The sound of "Univerzal/SkretLek01v0" stands in for missing names.
+    static constexpr const char* kFallbackSound = "Univerzal/SkretLek01v0";
+    static bool existsSoundByName(const std::string& name);
+    // The sound of the name, decoded from its heap block on first use when it is big. A name
+    // without sound: the trace "!!!!!!!!!!!!!!!!!!!!!!! NO sound for: " + name and the fallback
+    // sound, or a shared silent sound when there is none (never null). A sound with no data and
+    // no block behind it (its decoding failed, or its level was unloaded) is returned silent,
+    // with one trace line per name.
+    static lang::Ref<lang::Object> getSoundByName(const std::string& name);
+    // A big sound that is decoded goes back to an empty sound object (its block stays).
+    static void releaseSoundIfPossible(const std::string& name);
+    // The raw data block of command 18 by level/name; null for anything else.
+    static lang::Ref<display::TimelineMemoryBlock> getSoundRAWMemory(const std::string& name);
+    static void setSoundGroupVolume(const std::string& name, double volume);
+    // NaN for a group without volume.
+    static double getSoundGroupVolume(std::int32_t id);
+    static double getSoundGroupVolumeByName(const std::string& name);
+    static lang::Ref<lang::Object> getSound(std::int32_t id);
+    static void swapSoundVersion(const std::string& name1, const std::string& name2);
+    // The shared sound without data.
+    static const lang::Ref<lang::Object>& silentSound();
+
+    // ===================== release =====================
+    // Gives back what the level loaded (see AssetsPerLevel and the id thresholds below).
+    static void unloadLevel(const std::string& levelName);
+    // The first id released in each id-indexed table.
+    static constexpr std::uint32_t kFirstReleasedImage = 1300;
+    static constexpr std::uint32_t kFirstReleasedTimelineObject = 600;
+    static constexpr std::uint32_t kFirstReleasedShape = 100;
+    static constexpr std::uint32_t kFirstReleasedSound = 400;
+    static constexpr std::uint32_t kFirstReleasedSoundSpecial = 390;
 
     // Pooled timeline sprite or movie of definition `id` (25 fps for movies). No definition:
     // Error "Unknown TimelineObject: " + id. An id beyond the table: RangeError.
@@ -257,7 +328,8 @@ private:
     void stopListening(lang::Function listener);
 
     void processCmdUseLevel();
-    void processCmdTextureData();
+    // False when the slice must end (an ATF upload started).
+    bool processCmdTextureData();
     void processCmdLoadSWF();
     void processCmdTimelineData();
     void processCmdDefineSound();
@@ -280,8 +352,25 @@ private:
     // Reads n bytes of the file into a fresh heap block (allocateTail when `tail`).
     lang::Ref<engine::utils::memory::MemoryBlock> readIntoHeap(std::uint32_t n, bool tail);
 
+    // Starts a platform decoding of inBuffer's bytes.
+    lang::Ref<host::display::Loader> startDecoding(std::map<std::string, std::string> parameters, bool allowCode);
+    // The pack reader goes on after the last decoding.
+    void decodingDone();
+    // Frees the atlas blocks waiting for the image texture `name`.
+    void dropDeferredAtlases(const std::string& name);
+
     lang::Function preloadFileListener_;
     lang::Function processListener_;
+    lang::Function loaderCompleteListener_;
+    lang::Function loaderErrorListener_;
+    lang::Function uploadFinished_;
+    // Image decodings in flight (by texture name) and the loaders of those with no level record.
+    std::map<host::display::LoaderInfo*, lang::Ref<host::display::Loader>> pendingLoaders_;
+    std::map<std::string, int> pendingImages_;
+    // Atlas blocks read while their image texture was still being decoded, in file order.
+    std::vector<std::pair<std::string, lang::Ref<engine::utils::memory::MemoryBlock>>> deferredAtlases_;
+    // Names whose missing sound data was traced once.
+    static inline std::set<std::string> sSilentTraced;
     static inline lang::Ref<Assets> _instance;
 };
 

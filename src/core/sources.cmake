@@ -1,6 +1,7 @@
 target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/AppPictures.cpp
   ${KM2_PKG_DIR}/Assets.cpp
+  ${KM2_PKG_DIR}/AssetsPerLevel.cpp
   ${KM2_PKG_DIR}/Global.cpp
 )
 # The pictures that come with the application, drawn by tools/apppictures at build time.

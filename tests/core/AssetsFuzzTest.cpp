@@ -36,7 +36,7 @@ protected:
         assets().preloadFiles([&] { done = true; });
         for (int i = 0; i < 20 && !done && runtime.reportedErrors().empty(); ++i) runFrames(1);
         if (done) {
-            EXPECT_TRUE(runtime.reportedErrors().empty());
+            EXPECT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
             return Outcome::Loaded;
         }
         EXPECT_EQ(runtime.reportedErrors().size(), 1u) << "the load neither completed nor failed";
@@ -45,8 +45,13 @@ protected:
         const std::string first = report.substr(0, report.find('\n'));
         bool known = false;
         for (const char* allowed : {"Error: Invalid LVL file!", "Error: Invalid Timeline command",
+                                    "Error: Invalid texture data definition command",
                                     "EOFError: Error #2030: End of file was encountered.", "MemoryError"})
             known = known || first == allowed;
+        // Damaged ATF data is refused by the texture code with its own texts.
+        for (const char* prefix : {"ArgumentError: Invalid ATF data", "Error: Invalid ATF format", "Error: ATF data: ",
+                                   "ArgumentError: ATF texture of"})
+            known = known || first.rfind(prefix, 0) == 0;
         EXPECT_TRUE(known) << first;
         EXPECT_FALSE(assets().fs);
         return Outcome::Failed;

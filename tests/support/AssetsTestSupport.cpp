@@ -20,6 +20,7 @@ std::vector<std::uint8_t> FakeSound::encode(std::uint32_t lengthMs, std::size_t 
 
 void FakeCodec::loadCompressed(lang::Object& sound, std::span<const std::uint8_t> bytes) {
     auto& s = static_cast<FakeSound&>(sound);
+    ++decodings;
     s.bytes.assign(bytes.begin(), bytes.end());
     std::uint32_t ms = 0;
     for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) ms |= std::uint32_t(bytes[i]) << (8 * i);

@@ -40,6 +40,8 @@ public:
     void loadCompressed(lang::Object& sound, std::span<const std::uint8_t> bytes) override;
     double length(lang::Object& sound) override { return static_cast<FakeSound&>(sound).lengthMs; }
     void extract(lang::Object& sound, host::utils::ByteArray& target, std::int64_t samples, std::int64_t start) override;
+    bool decoded(lang::Object& sound) override { return !static_cast<FakeSound&>(sound).bytes.empty(); }
+    int decodings = 0;
 
     struct Extract {
         std::int64_t samples, start;

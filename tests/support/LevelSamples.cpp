@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "lvl/AtfWriter.h"
+#include "lvl/AtlasWriter.h"
+#include "lvl/MovieWriter.h"
+
 namespace km2test {
 
 lvl::LevelWriter mixedPack(int repeat, std::size_t payloadBytes, bool shapeBuffers) {
@@ -13,6 +17,12 @@ lvl::LevelWriter mixedPack(int repeat, std::size_t payloadBytes, bool shapeBuffe
     sound[1] = 0x03;
     sound[2] = sound[3] = 0;
     const std::vector<std::uint8_t> code = {2, 0, 1, 2, 3, 4, 5, 6, 0};
+    // A movie file with one named clip, filled up to the payload size with a tag readers skip.
+    lvl::MovieWriter movie;
+    movie.place(movie.clip({{}, {}}), 1, "Clip");
+    movie.tag(77, payload);
+    const std::vector<std::uint8_t> movieFile = movie.finish(false);
+    const std::vector<std::uint8_t> atf = lvl::encodeAtfBgra(4, 4, std::vector<std::uint32_t>(16, 0xFF336699u));
 
     lvl::LevelWriter w;
     for (int r = 0; r < repeat; ++r) {
@@ -33,10 +43,20 @@ lvl::LevelWriter mixedPack(int repeat, std::size_t payloadBytes, bool shapeBuffe
         if (shapeBuffers)
             w.shapeBuffers({lvl::ShapeBuffer{std::vector<float>(18, 0.25f), {0, 1, 2}},
                             lvl::ShapeBuffer{std::vector<float>(24, 0.5f), {0, 1, 2, 2, 3, 0}}});
-        w.textureData("Mix_A" + n, 1, payload)
-            .packedAssets("Mix_A" + n, payload)
+        lvl::AtlasWriter atlas;
+        if (shapeBuffers) {
+            w.textureData("Mix_A" + n, 1, atf);
+            atlas.image(static_cast<std::uint16_t>(1300 + k), 0, 0, 2, 2)
+                .startMovie("Mix/Anim" + n)
+                .frame(2, 0, 2, 2)
+                .frame(0, 2, 2, 2, -1, -1, 4, 4)
+                .endMovie({{1, "start" + n}});
+        } else {
+            atlas.startMovie("Mix/Empty" + n).endMovie();
+        }
+        w.packedAssets("Mix_A" + n, atlas.finish())
             .useTexture("Mix_A" + n)
-            .loadSWF("Movie" + n, payload)
+            .loadSWF("Movie" + n, movieFile)
             .walkData()
             .pathData()
             .timelineData2(lvl::TimelineBlock());

@@ -12,9 +12,10 @@ namespace km2test {
 // A valid pack that uses every command the loader reads (level "Mix"): strings, image names,
 // timeline data with definitions, shapes, names and sound groups, raw sounds, compressed sounds
 // and loops (4-byte length prefix in ms, as the tests' fake codec reads them), two shape
-// buffers, texture, atlas and movie payloads, and the ignored codes. `repeat` copies of the body
-// with payloads of `payloadBytes` each; ids stay within their tables. Without `shapeBuffers` the
-// pack loads with no GPU context.
+// buffers, an ATF texture cut by atlas definitions, a movie file, and the ignored codes.
+// `repeat` copies of the body with payloads of `payloadBytes` each; ids stay within their
+// tables. Without `shapeBuffers` the pack loads with no GPU context: it has no shape buffers and
+// no texture, and its atlas blocks only define empty animations.
 lvl::LevelWriter mixedPack(int repeat = 1, std::size_t payloadBytes = 64, bool shapeBuffers = true);
 
 }  // namespace km2test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/display/MovieClip.h"
 #include "host/display/Stage.h"
 #include "lang/Error.h"
 
@@ -117,6 +118,13 @@ geom::Rectangle DisplayObjectContainer::localBounds() const {
         bounds = bounds.unionWith(geom::Rectangle(x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0));
     }
     return bounds;
+}
+
+void DisplayObjectContainer::stopAllMovieClips() {
+    if (auto* clip = dynamic_cast<MovieClip*>(this)) clip->stop();
+    for (const lang::Ref<DisplayObject>& child : std::vector<lang::Ref<DisplayObject>>(children_)) {
+        if (auto* container = dynamic_cast<DisplayObjectContainer*>(child.get())) container->stopAllMovieClips();
+    }
 }
 
 }  // namespace host::display

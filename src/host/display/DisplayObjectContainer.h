@@ -34,6 +34,8 @@ public:
     geom::Rectangle localBounds() const override;
     // True for the container itself and for any descendant.
     bool contains(const DisplayObject* child) const noexcept;
+    // Stops the timeline of every movie clip in this subtree, the container itself included.
+    void stopAllMovieClips();
 
 private:
     // Announces `type` to `object` and to every descendant of it (added/removed from stage).

@@ -1,0 +1,103 @@
+// Textures of level packs drawn through the engine with real pixels (OpenGL through EGL
+// surfaceless; skipped where there is none): an atlas region of an ATF pack, a trimmed movie
+// frame with its frame rectangle, and a region of a PNG atlas whose definitions waited for its
+// decoding, compared with tests/golden/assets_atlas_regions.png.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/AssetsTestSupport.h"
+#include "support/Golden.h"
+#include "engine/display/Image.h"
+#include "engine/display/Sprite.h"
+#include "engine/textures/Texture.h"
+#include "host/display/BitmapData.h"
+#include "host/display/Stage.h"
+#include "host/display/Stage3D.h"
+#include "host/gl/EglPlatform.h"
+#include "host/headless/CapturingGlPlatform.h"
+#include "lvl/AtfWriter.h"
+#include "lvl/AtlasWriter.h"
+#include "lvl/ImageWriter.h"
+#include "lvl/LevelWriter.h"
+
+namespace {
+
+using core::Assets;
+using engine::display::Image;
+using engine::textures::Texture;
+using lang::Ref;
+using lvl::AtlasWriter;
+using lvl::LevelWriter;
+
+// 32 x 32: four quadrants (red, green / blue, half-transparent white) with dark borders.
+std::vector<std::uint32_t> quadrants() {
+    std::vector<std::uint32_t> p(32 * 32, 0xFF101010u);
+    const std::uint32_t colours[] = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0x80FFFFFFu};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x % 16 != 0 && x % 16 != 15 && y % 16 != 0 && y % 16 != 15)
+                p[static_cast<std::size_t>(y * 32 + x)] = colours[(y / 16) * 2 + x / 16];
+    return p;
+}
+
+class AssetsGoldenTest : public km2test::AssetsTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
+        runtime.stage().setStageSize(96, 96);
+        runtime.stage().setColor(0x203040);
+        frame = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
+        runtime.stage().stage3Ds()[0]->setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(frame));
+        startEngine();
+    }
+
+    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> frame;
+};
+
+TEST_F(AssetsGoldenTest, AtlasRegionsAndATrimmedMovieFrame) {
+    std::vector<Ref<Texture>> frames;
+    Assets::sDisplayFactories.textureAnim = [&](const std::string&, const std::vector<Ref<Texture>>& textures, double,
+                                                const auto&) {
+        frames = textures;
+        return lang::make<lang::Object>();
+    };
+    writePack("Gold_A", LevelWriter()
+                            .useLevel("Gold")
+                            .textureData("Gold/atf", 1, lvl::encodeAtfBgra(32, 32, quadrants()))
+                            .packedAssets("Gold/atf", AtlasWriter()
+                                                          .image(1400, 0, 0, 16, 16)
+                                                          .startMovie("Trimmed")
+                                                          .frame(17, 17, 14, 14, -3, -3, 20, 20)
+                                                          .endMovie()
+                                                          .finish())
+                            .textureData("Gold/png", 0, lvl::encodePng(32, 32, quadrants()))
+                            .packedAssets("Gold/png", AtlasWriter().image(1401, 16, 16, 16, 16).finish())
+                            .end());
+    loadPacks({"Gold_A"});
+    ASSERT_EQ(frames.size(), 1u);
+
+    auto* root = static_cast<engine::display::Sprite*>(engine->root());
+    auto place = [&](const Ref<engine::display::DisplayObject>& object, double x, double y) {
+        object->setX(x);
+        object->setY(y);
+        object->setScale(2);
+        root->addChild(object);
+    };
+    place(Assets::getTimelineImageByID(1400), 4, 4);
+    place(lang::make<Image>(frames[0]), 50, 4);
+    place(Assets::getTimelineImageByID(1401), 4, 50);
+
+    runtime.advance(16);
+    runtime.runFrame();
+    ASSERT_GT(frame->presents, 0u);
+    Ref<host::display::BitmapData> picture = lang::make<host::display::BitmapData>(96, 96, false, 0xFF000000);
+    frame->paint(*picture);
+    EXPECT_TRUE(km2test::matchesGolden(*picture, "assets_atlas_regions"));
+}
+
+}  // namespace
