@@ -98,8 +98,9 @@ public:
     static constexpr std::int64_t kLoopLeadSamples = 1728;
     static constexpr std::int64_t kLoopTailSamples = 576;
 
-    // What the loader needs of a sound object (the media layer's sound, adapted). Until one is
-    // installed, compressed sounds are checked and passed over without a sound object.
+    // What the loader and the sound lookups need of a sound object: the media layer's sound
+    // (mediaSoundCodec, the default), or a stand-in that tests install. Set to null, compressed
+    // sounds are checked and passed over without a sound object.
     class SoundCodec {
     public:
         virtual ~SoundCodec() = default;
@@ -212,7 +213,8 @@ public:
     // Whether big raw sounds of "Univerzal" are kept (the game root sets it; true from the start).
     static inline bool sAchSounds = true;
     static inline LoaderHooks sLoaderHooks;
-    // Not owned; null: compressed sounds are passed over.
+    // Not owned; the media layer's codec unless a test installs another; null: compressed sounds
+    // are passed over.
     static inline SoundCodec* sSoundCodec = nullptr;
     static inline DisplayFactories sDisplayFactories;
 
