@@ -94,7 +94,7 @@ TEST_F(AssetsGoldenTest, AtlasRegionsAndATrimmedMovieFrame) {
 
     runtime.advance(16);
     runtime.runFrame();
-    ASSERT_GT(frame->presents, 0u);
+    ASSERT_GT(frame->presents(), 0u);
     Ref<host::display::BitmapData> picture = lang::make<host::display::BitmapData>(96, 96, false, 0xFF000000);
     frame->paint(*picture);
     EXPECT_TRUE(km2test::matchesGolden(*picture, "assets_atlas_regions"));
