@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/TraceCapture.h"
+#include "support/TraceCapture.h"
 #include "host/display/Bitmap.h"
 #include "host/display/BitmapData.h"
 #include "host/display/Loader.h"
@@ -58,7 +58,7 @@ struct Probe {
 class LoaderTest : public testing::Test {
 protected:
     host::headless::HeadlessRuntime runtime;
-    host::TraceCapture trace;
+    km2test::TraceCapture trace;
 };
 
 // 3 x 2 pixels: opaque red, green, blue; half-transparent white, transparent, opaque grey.
