@@ -52,12 +52,12 @@ const lang::Value& valueOf(const TweenProperty& p) {
 std::vector<lang::Ref<Tween>> Tween::sTweenPool;
 
 Tween::Tween(const lang::Ref<lang::Object>& target, double time, std::string_view transition)
-    : mTotalTime(kNaN), mCurrentTime(kNaN), mProgress(kNaN), mDelay(kNaN), mRepeatDelay(kNaN) {
+    : mProgress(kNaN), mRepeatDelay(kNaN) {
     reset(target, time, transition);
 }
 
 Tween::Tween(const lang::Ref<lang::Object>& target, double time, const lang::Function& transitionFunc)
-    : mTotalTime(kNaN), mCurrentTime(kNaN), mProgress(kNaN), mDelay(kNaN), mRepeatDelay(kNaN) {
+    : mProgress(kNaN), mRepeatDelay(kNaN) {
     reset(target, time, transitionFunc);
 }
 
@@ -65,19 +65,12 @@ Tween::~Tween() = default;
 
 void Tween::resetFields(const lang::Ref<lang::Object>& target, double time) {
     mTarget = target;
-    mCurrentTime = 0.0;
+    resetTiming(time <= 0.0 ? kMinTime : time);
     mProgress = 0.0;
-    mDelay = 0.0;
     mRepeatDelay = 0.0;
-    mTotalTime = time <= 0.0 ? kMinTime : time;
-    mOnStart = nullptr;
-    mOnUpdate = nullptr;
+    clearCallbacks();
     mOnRepeat = nullptr;
-    mOnComplete = nullptr;
-    mOnStartArgs = nullptr;
-    mOnUpdateArgs = nullptr;
     mOnRepeatArgs = nullptr;
-    mOnCompleteArgs = nullptr;
     mReverse = false;
     mRoundToInt = false;
     mRepeatCount = 1;
@@ -157,24 +150,7 @@ void Tween::advanceTime(double time) {
 
         const double ratio = mCurrentTime / mTotalTime;
         const bool reversed = mReverse && (mCurrentCycle % 2 == 1);
-        mProgress = mTransitionFunc(reversed ? 1.0 - ratio : ratio).toNumber();
-
-        for (std::size_t i = 0; i < mEntries.size(); ++i) {
-            if (!mTarget) lang::throwNullReference();  // pooled or reset from a callback
-            Entry& entry = mEntries[i];
-            if (std::isnan(entry.startValue)) {
-                // A property that does not hold a number starts from 0.
-                const double start = entry.accessor->get(mTarget.get());
-                entry.startValue = std::isnan(start) ? 0.0 : start;
-            }
-            const Entry e = entry;
-            switch (e.update) {
-                case UpdateKind::Standard: updateStandard(*e.accessor, e.startValue, e.endValue); break;
-                case UpdateKind::Rgb: updateRgb(*e.accessor, e.startValue, e.endValue); break;
-                case UpdateKind::Rad: updateAngle(3.141592653589793, *e.accessor, e.startValue, e.endValue); break;
-                case UpdateKind::Deg: updateAngle(180.0, *e.accessor, e.startValue, e.endValue); break;
-            }
-        }
+        applyProgress(mTransitionFunc(reversed ? 1.0 - ratio : ratio).toNumber());
 
         if (mOnUpdate) invokeCallback(mOnUpdate, mOnUpdateArgs);
 
@@ -202,6 +178,26 @@ void Tween::advanceTime(double time) {
     }
 }
 
+void Tween::applyProgress(double progress) {
+    mProgress = progress;
+    for (std::size_t i = 0; i < mEntries.size(); ++i) {
+        if (!mTarget) lang::throwNullReference();  // pooled or reset from a callback
+        Entry& entry = mEntries[i];
+        if (std::isnan(entry.startValue)) {
+            // A property that does not hold a number starts from 0.
+            const double start = entry.accessor->get(mTarget.get());
+            entry.startValue = std::isnan(start) ? 0.0 : start;
+        }
+        const Entry e = entry;
+        switch (e.update) {
+            case UpdateKind::Standard: updateStandard(*e.accessor, e.startValue, e.endValue); break;
+            case UpdateKind::Rgb: updateRgb(*e.accessor, e.startValue, e.endValue); break;
+            case UpdateKind::Rad: updateAngle(3.141592653589793, *e.accessor, e.startValue, e.endValue); break;
+            case UpdateKind::Deg: updateAngle(180.0, *e.accessor, e.startValue, e.endValue); break;
+        }
+    }
+}
+
 double Tween::getEndValue(std::string_view property) const {
     for (const Entry& e : mEntries) {
         if (e.accessor->name == property) return e.endValue;
@@ -210,19 +206,14 @@ double Tween::getEndValue(std::string_view property) const {
 }
 
 void Tween::setTransition(std::string_view name) {
-    mTransitionName.assign(name);
+    mTransition.assign(name);
     mTransitionFunc = Transitions::getTransition(name);
-    if (!mTransitionFunc) throw lang::ArgumentError("Invalid transiton: " + mTransitionName);
+    if (!mTransitionFunc) throw lang::ArgumentError("Invalid transiton: " + mTransition);
 }
 
 void Tween::setTransitionFunc(const lang::Function& func) {
     mTransitionFunc = func;
-    mTransitionName.assign("custom");
-}
-
-void Tween::setDelay(double value) noexcept {
-    mCurrentTime = mCurrentTime + mDelay - value;
-    mDelay = value;
+    mTransition.assign("custom");
 }
 
 Tween::UpdateKind Tween::getUpdateFuncFromProperty(std::string_view property) const {
@@ -348,20 +339,16 @@ std::string_view Tween::getPropertyName(std::string_view property) {
 }
 
 lang::Ref<Tween> Tween::fromPool(const lang::Ref<lang::Object>& target, double time, std::string_view transition) {
-    if (sTweenPool.empty()) return lang::make<Tween>(target, time, transition);
-    lang::Ref<Tween> tween = std::move(sTweenPool.back());
-    sTweenPool.pop_back();
-    tween->mInPool = false;
+    lang::Ref<Tween> tween = takeFromPool(sTweenPool);
+    if (!tween) return lang::make<Tween>(target, time, transition);
     tween->reset(target, time, transition);
     return tween;
 }
 
 lang::Ref<Tween> Tween::fromPool(const lang::Ref<lang::Object>& target, double time,
                                  const lang::Function& transitionFunc) {
-    if (sTweenPool.empty()) return lang::make<Tween>(target, time, transitionFunc);
-    lang::Ref<Tween> tween = std::move(sTweenPool.back());
-    sTweenPool.pop_back();
-    tween->mInPool = false;
+    lang::Ref<Tween> tween = takeFromPool(sTweenPool);
+    if (!tween) return lang::make<Tween>(target, time, transitionFunc);
     tween->reset(target, time, transitionFunc);
     return tween;
 }
@@ -370,19 +357,12 @@ void Tween::toPool(Tween* tween) {
     if (!tween) lang::throwNullReference();
     if (tween->mInPool) return;
     // Callbacks, arguments and the target go, so the pool keeps nothing else alive.
-    tween->mOnStart = nullptr;
-    tween->mOnUpdate = nullptr;
+    tween->clearCallbacks();
     tween->mOnRepeat = nullptr;
-    tween->mOnComplete = nullptr;
-    tween->mOnStartArgs = nullptr;
-    tween->mOnUpdateArgs = nullptr;
     tween->mOnRepeatArgs = nullptr;
-    tween->mOnCompleteArgs = nullptr;
     tween->mTarget = nullptr;
     tween->mTransitionFunc = nullptr;
-    tween->removeEventListeners();
-    tween->mInPool = true;
-    sTweenPool.emplace_back(tween);
+    putInPool(sTweenPool, tween);
 }
 
 std::size_t Tween::poolSize() noexcept { return sTweenPool.size(); }

@@ -22,8 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/IAnimatable.h"
-#include "engine/events/EventDispatcher.h"
+#include "engine/animation/TweenBase.h"
 #include "lang/Function.h"
 #include "lang/Object.h"
 #include "lang/Properties.h"
@@ -33,7 +32,7 @@ namespace engine::animation {
 
 class TweenProperty;
 
-class Tween : public events::EventDispatcher, public IAnimatable {
+class Tween : public TweenBase {
 public:
     // Separates a property name from its hint: "rotation#deg".
     static constexpr const char* HINT_MARKER = "#";
@@ -66,18 +65,12 @@ public:
 
     bool isComplete() const noexcept { return mCurrentTime >= mTotalTime && isLastCycle(); }
     const lang::Ref<lang::Object>& target() const noexcept { return mTarget; }
-    // The easing's name, "custom" when a function was set directly.
-    const std::string& transition() const noexcept { return mTransitionName; }
+    // transition() is the easing's name, "custom" when a function was set directly.
     void setTransition(std::string_view name);
     const lang::Function& transitionFunc() const noexcept { return mTransitionFunc; }
     void setTransitionFunc(const lang::Function& func);
-    double totalTime() const noexcept { return mTotalTime; }
-    double currentTime() const noexcept { return mCurrentTime; }
     // The last eased value (not the linear ratio).
     double progress() const noexcept { return mProgress; }
-    double delay() const noexcept { return mDelay; }
-    // Moves the current time by the change of the delay.
-    void setDelay(double value) noexcept;
     // Remaining cycles: 0 repeats endlessly, 1 means this is the last cycle.
     std::int32_t repeatCount() const noexcept { return mRepeatCount; }
     void setRepeatCount(std::int32_t value) noexcept { mRepeatCount = value; }
@@ -88,22 +81,10 @@ public:
     bool roundToInt() const noexcept { return mRoundToInt; }
     void setRoundToInt(bool value) noexcept { mRoundToInt = value; }
 
-    const lang::Function& onStart() const noexcept { return mOnStart; }
-    void setOnStart(lang::Function f) noexcept { mOnStart = std::move(f); }
-    const lang::Function& onUpdate() const noexcept { return mOnUpdate; }
-    void setOnUpdate(lang::Function f) noexcept { mOnUpdate = std::move(f); }
     const lang::Function& onRepeat() const noexcept { return mOnRepeat; }
     void setOnRepeat(lang::Function f) noexcept { mOnRepeat = std::move(f); }
-    const lang::Function& onComplete() const noexcept { return mOnComplete; }
-    void setOnComplete(lang::Function f) noexcept { mOnComplete = std::move(f); }
-    const lang::Ref<lang::Array>& onStartArgs() const noexcept { return mOnStartArgs; }
-    void setOnStartArgs(lang::Ref<lang::Array> a) noexcept { mOnStartArgs = std::move(a); }
-    const lang::Ref<lang::Array>& onUpdateArgs() const noexcept { return mOnUpdateArgs; }
-    void setOnUpdateArgs(lang::Ref<lang::Array> a) noexcept { mOnUpdateArgs = std::move(a); }
     const lang::Ref<lang::Array>& onRepeatArgs() const noexcept { return mOnRepeatArgs; }
     void setOnRepeatArgs(lang::Ref<lang::Array> a) noexcept { mOnRepeatArgs = std::move(a); }
-    const lang::Ref<lang::Array>& onCompleteArgs() const noexcept { return mOnCompleteArgs; }
-    void setOnCompleteArgs(lang::Ref<lang::Array> a) noexcept { mOnCompleteArgs = std::move(a); }
     const lang::Ref<Tween>& nextTween() const noexcept { return mNextTween; }
     void setNextTween(lang::Ref<Tween> t) noexcept { mNextTween = std::move(t); }
 
@@ -134,6 +115,8 @@ public:
 
 protected:
     lang::Object* animationTarget() const override { return mTarget.get(); }
+    // Keeps the progress and sets every animated property of the target to its value there.
+    void applyProgress(double progress) override;
 
 private:
     // 1 or a negative count: the current cycle is the last one.
@@ -154,21 +137,16 @@ private:
 
     lang::Ref<lang::Object> mTarget;
     lang::Function mTransitionFunc;
-    std::string mTransitionName;
     std::vector<Entry> mEntries;
-    lang::Function mOnStart, mOnUpdate, mOnRepeat, mOnComplete;
-    lang::Ref<lang::Array> mOnStartArgs, mOnUpdateArgs, mOnRepeatArgs, mOnCompleteArgs;
-    double mTotalTime;
-    double mCurrentTime;
+    lang::Function mOnRepeat;
+    lang::Ref<lang::Array> mOnRepeatArgs;
     double mProgress;
-    double mDelay;
     bool mRoundToInt = false;
     lang::Ref<Tween> mNextTween;
     std::int32_t mRepeatCount = 1;
     double mRepeatDelay;
     bool mReverse = false;
     std::int32_t mCurrentCycle = -1;
-    bool mInPool = false;
 
     static std::vector<lang::Ref<Tween>> sTweenPool;
 };

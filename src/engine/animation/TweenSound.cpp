@@ -1,11 +1,7 @@
 #include "engine/animation/TweenSound.h"
 
-#include <algorithm>
 #include <limits>
 
-#include "engine/animation/Transitions.h"
-#include "engine/animation/invokeCallback.h"
-#include "engine/events/Event.h"
 #include "lang/Error.h"
 
 namespace engine::animation {
@@ -13,11 +9,7 @@ namespace engine::animation {
 std::vector<lang::Ref<TweenSound>> TweenSound::sTweenPool;
 
 TweenSound::TweenSound(const lang::Ref<lang::Object>& target, double time, std::string_view transition)
-    : mVolumeStart(std::numeric_limits<double>::quiet_NaN()),
-      mVolumeEnd(std::numeric_limits<double>::quiet_NaN()),
-      mTotalTime(std::numeric_limits<double>::quiet_NaN()),
-      mCurrentTime(std::numeric_limits<double>::quiet_NaN()),
-      mDelay(std::numeric_limits<double>::quiet_NaN()) {
+    : mVolumeStart(std::numeric_limits<double>::quiet_NaN()), mVolumeEnd(std::numeric_limits<double>::quiet_NaN()) {
     reset(target, time, transition);
 }
 
@@ -30,16 +22,9 @@ const lang::PropertyTable* TweenSound::propertyTable() const {
 
 TweenSound* TweenSound::reset(const lang::Ref<lang::Object>& target, double time, std::string_view transition) {
     mTarget = target;
-    mCurrentTime = 0.0;
-    mTotalTime = time <= 0.0 ? 0.0001 : time;
-    mDelay = 0.0;
+    resetTiming(time <= 0.0 ? 0.0001 : time);
     mTransition.assign(transition);
-    mOnStart = nullptr;
-    mOnUpdate = nullptr;
-    mOnComplete = nullptr;
-    mOnStartArgs = nullptr;
-    mOnUpdateArgs = nullptr;
-    mOnCompleteArgs = nullptr;
+    clearCallbacks();
     if (!mSoundTransform) mSoundTransform = lang::make<host::media::SoundTransform>(1.0, 0.0);
     return this;
 }
@@ -60,41 +45,21 @@ void TweenSound::fadeFrom(double startValue, double endValue) {
     mVolumeEnd = endValue;
 }
 
-void TweenSound::setDelay(double value) noexcept {
-    mCurrentTime = mCurrentTime + mDelay - value;
-    mDelay = value;
+void TweenSound::advanceTime(double time) {
+    // The completion first, while the juggler still holds the sound tween; the event then makes
+    // the juggler drop and pool it.
+    advanceSingleRun(time, Completion::CallbackThenRemove);
 }
 
-void TweenSound::advanceTime(double time) {
-    if (time == 0.0) return;
-    const double previousTime = mCurrentTime;
-    mCurrentTime += time;
-    if (mCurrentTime < 0.0 || previousTime >= mTotalTime) return;
-
-    if (mOnStart && previousTime <= 0.0 && mCurrentTime >= 0.0) invokeCallback(mOnStart, mOnStartArgs);
-
-    const double ratio = std::min(mTotalTime, mCurrentTime) / mTotalTime;
-    // An unknown name gives a null function here, whose call is the null-reference error.
-    const double progress = Transitions::getTransition(mTransition)(ratio).toNumber();
+void TweenSound::applyProgress(double progress) {
     mSoundTransform->setVolume(mVolumeStart + progress * (mVolumeEnd - mVolumeStart));
     soundTarget().setSoundTransform(mSoundTransform);
-
-    if (mOnUpdate) invokeCallback(mOnUpdate, mOnUpdateArgs);
-
-    if (previousTime < mTotalTime && mCurrentTime >= mTotalTime) {
-        // The completion first, while the juggler still holds the sound tween; the event then
-        // makes the juggler drop and pool it.
-        if (mOnComplete) invokeCallback(mOnComplete, mOnCompleteArgs);
-        dispatchEventWith(events::Event::REMOVE_FROM_JUGGLER);
-    }
 }
 
 lang::Ref<TweenSound> TweenSound::fromPool(const lang::Ref<lang::Object>& target, double time,
                                            std::string_view transition) {
-    if (sTweenPool.empty()) return lang::make<TweenSound>(target, time, transition);
-    lang::Ref<TweenSound> tween = std::move(sTweenPool.back());
-    sTweenPool.pop_back();
-    tween->mInPool = false;
+    lang::Ref<TweenSound> tween = takeFromPool(sTweenPool);
+    if (!tween) return lang::make<TweenSound>(target, time, transition);
     tween->reset(target, time, transition);
     return tween;
 }
@@ -102,18 +67,11 @@ lang::Ref<TweenSound> TweenSound::fromPool(const lang::Ref<lang::Object>& target
 void TweenSound::toPool(TweenSound* tween) {
     if (!tween) lang::throwNullReference();
     if (tween->mInPool) return;
-    tween->mOnStart = nullptr;
-    tween->mOnUpdate = nullptr;
-    tween->mOnComplete = nullptr;
     // The array itself is emptied: whoever passed it sees it so.
     if (tween->mOnCompleteArgs) tween->mOnCompleteArgs->values().clear();
-    tween->mOnStartArgs = nullptr;
-    tween->mOnUpdateArgs = nullptr;
-    tween->mOnCompleteArgs = nullptr;
+    tween->clearCallbacks();
     tween->mTarget = nullptr;
-    tween->removeEventListeners();
-    tween->mInPool = true;
-    sTweenPool.emplace_back(tween);
+    putInPool(sTweenPool, tween);
 }
 
 }  // namespace engine::animation

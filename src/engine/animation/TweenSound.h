@@ -12,21 +12,17 @@
 // end volumes of an earlier fade until fadeTo or fadeFrom sets new ones.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/IAnimatable.h"
-#include "engine/events/EventDispatcher.h"
+#include "engine/animation/TweenBase.h"
 #include "host/media/SoundTransform.h"
-#include "lang/Function.h"
 #include "lang/Object.h"
 #include "lang/Properties.h"
-#include "lang/Value.h"
 
 namespace engine::animation {
 
-class TweenSound : public events::EventDispatcher, public IAnimatable {
+class TweenSound : public TweenBase {
 public:
     // The target must have a sound transform (host::media::SoundTransformTarget) by the time the
     // tween reads or sets it; anything else is the null-reference error then.
@@ -42,30 +38,11 @@ public:
 
     void advanceTime(double time) override;
 
+    // The current time keeps growing after the end.
     bool isComplete() const noexcept { return mCurrentTime >= mTotalTime; }
     const lang::Ref<lang::Object>& target() const noexcept { return mTarget; }
-    const std::string& transition() const noexcept { return mTransition; }
-    double totalTime() const noexcept { return mTotalTime; }
-    // Keeps growing after the end.
-    double currentTime() const noexcept { return mCurrentTime; }
-    double delay() const noexcept { return mDelay; }
-    // Moves the current time by the change of the delay.
-    void setDelay(double value) noexcept;
     double volumeStart() const noexcept { return mVolumeStart; }
     double volumeEnd() const noexcept { return mVolumeEnd; }
-
-    const lang::Function& onStart() const noexcept { return mOnStart; }
-    void setOnStart(lang::Function f) noexcept { mOnStart = std::move(f); }
-    const lang::Function& onUpdate() const noexcept { return mOnUpdate; }
-    void setOnUpdate(lang::Function f) noexcept { mOnUpdate = std::move(f); }
-    const lang::Function& onComplete() const noexcept { return mOnComplete; }
-    void setOnComplete(lang::Function f) noexcept { mOnComplete = std::move(f); }
-    const lang::Ref<lang::Array>& onStartArgs() const noexcept { return mOnStartArgs; }
-    void setOnStartArgs(lang::Ref<lang::Array> a) noexcept { mOnStartArgs = std::move(a); }
-    const lang::Ref<lang::Array>& onUpdateArgs() const noexcept { return mOnUpdateArgs; }
-    void setOnUpdateArgs(lang::Ref<lang::Array> a) noexcept { mOnUpdateArgs = std::move(a); }
-    const lang::Ref<lang::Array>& onCompleteArgs() const noexcept { return mOnCompleteArgs; }
-    void setOnCompleteArgs(lang::Ref<lang::Array> a) noexcept { mOnCompleteArgs = std::move(a); }
 
     // engine_internal: the most recently pooled sound tween after reset, or a new one.
     static lang::Ref<TweenSound> fromPool(const lang::Ref<lang::Object>& target, double time,
@@ -85,22 +62,17 @@ public:
 protected:
     lang::Object* animationTarget() const override { return mTarget.get(); }
     void droppedByJuggler() override { toPool(this); }
+    // Sets the transform's volume at that progress and assigns the transform to the target.
+    void applyProgress(double progress) override;
 
 private:
     // The target as something with a sound transform; the null-reference error otherwise.
     host::media::SoundTransformTarget& soundTarget() const;
 
     lang::Ref<lang::Object> mTarget;
-    std::string mTransition;
     double mVolumeStart;
     double mVolumeEnd;
     lang::Ref<host::media::SoundTransform> mSoundTransform;
-    lang::Function mOnStart, mOnUpdate, mOnComplete;
-    lang::Ref<lang::Array> mOnStartArgs, mOnUpdateArgs, mOnCompleteArgs;
-    double mTotalTime;
-    double mCurrentTime;
-    double mDelay;
-    bool mInPool = false;
 
     static std::vector<lang::Ref<TweenSound>> sTweenPool;
 };
