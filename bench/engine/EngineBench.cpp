@@ -12,43 +12,33 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <ctime>
 #include <map>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "engine/animation/IAnimatable.h"
 #include "engine/animation/Juggler.h"
-#include "engine/core/Engine.h"
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
-#include "engine/display/Stage.h"
 #include "engine/textures/Texture.h"
 #include "host/display/BitmapData.h"
-#include "host/display/Stage.h"
-#include "host/display/Stage3D.h"
-#include "host/display3D/Context3D.h"
 #include "host/geom/Rectangle.h"
-#include "host/gl/GlDevice.h"
-#include "host/gl/GlFunctions.h"
-#include "host/headless/HeadlessRuntime.h"
-#include "host/trace.h"
 #include "support/AllocationCounter.h"
+#include "support/HeadlessEngineScene.h"
 #include "support/RawGlQuads.h"
 
 namespace {
 
 using bench::support::AllocationCounter;
-using engine::core::Engine;
+using bench::support::FrameCost;
+using bench::support::HeadlessEngineScene;
+using bench::support::measure;
 using lang::Ref;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = HeadlessEngineScene::kWidth;
+constexpr int kHeight = HeadlessEngineScene::kHeight;
 constexpr double kSide = 32;  // image size in points
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = HeadlessEngineScene::kStep;
 
 // Position and velocity of one moving image; the same walk for the engine and the raw path.
 struct Walker {
@@ -67,27 +57,6 @@ std::vector<Walker> makeWalkers(int n) {
     std::vector<Walker> walkers(static_cast<std::size_t>(n));
     for (Walker& w : walkers) w = {px(rng), py(rng), v(rng), v(rng)};
     return walkers;
-}
-
-struct FrameCost {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <typename Frame>
-FrameCost measure(benchmark::State& state, Frame&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu0 = threadCpuSeconds();
-    for (auto _ : state) frame();
-    const double n = static_cast<double>(state.iterations());
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n,
-            (threadCpuSeconds() - cpu0) / n};
 }
 
 std::map<int, FrameCost>& rawCosts() {
@@ -111,56 +80,32 @@ public:
     std::vector<Ref<engine::display::Image>> images;
 };
 
-class Root : public engine::display::Sprite {};
-
 struct EngineScene {
-    std::unique_ptr<host::headless::HeadlessRuntime> runtime;
-    Ref<Engine> engine;
+    HeadlessEngineScene headless;
     Ref<Mover> mover;
-    host::gl::GlDevice* gl = nullptr;
 
     bool init(bool withGl, int images) {
-        host::setTraceSink([](const std::string&) {});  // no start-up lines between the rows
-        runtime = std::make_unique<host::headless::HeadlessRuntime>();
-        host::Runtime::setCurrent(runtime.get());
-        runtime->stage().setStageSize(kWidth, kHeight);
-        host::display::Stage3D& stage3D = *runtime->stage().stage3Ds()[0];
-        stage3D.setDeviceFactory(withGl ? host::gl::GlDevice::headlessFactory()
-                                        : host::display::Stage3D::nullDeviceFactory());
-        engine = lang::make<Engine>(Engine::RootClass::of<Root>("Root"), &runtime->stage(), nullptr, nullptr, "auto",
-                                    lang::Value("baseline"));
-        runtime->runCompletions();
-        if (!engine->contextValid()) return false;
-        if (withGl) gl = dynamic_cast<host::gl::GlDevice*>(engine->context()->device());
-
+        if (!headless.init(withGl)) return false;
         Ref<host::display::BitmapData> bitmap = lang::make<host::display::BitmapData>(64, 64, true, 0xC0FF8040);
         Ref<engine::textures::Texture> atlas = engine::textures::Texture::fromBitmapData(bitmap, false);
         const host::geom::Rectangle region(0, 0, kSide, kSide);
         Ref<engine::textures::Texture> texture = engine::textures::Texture::fromTexture(atlas, &region);
         mover = lang::make<Mover>();
         mover->walkers = makeWalkers(images);
-        auto* root = static_cast<engine::display::Sprite*>(engine->root());
+        engine::display::Sprite& root = headless.root();
         for (int i = 0; i < images; ++i) {
             Ref<engine::display::Image> image = lang::make<engine::display::Image>(texture);
-            root->addChild(image);
+            root.addChild(image);
             mover->images.push_back(image);
         }
-        engine->juggler()->add(mover);
-        engine->start();
+        headless.engine().juggler()->add(mover);
+        headless.engine().start();
         return true;
     }
 
-    void frame() {
-        runtime->advance(kStep * 1000);
-        engine->nextFrame();
-        if (gl) gl->gl().glFinish();
-    }
-
     ~EngineScene() {
-        if (engine) engine->dispose();
-        engine = nullptr;
+        headless.disposeEngine();
         mover = nullptr;
-        host::Runtime::setCurrent(nullptr);
     }
 };
 
@@ -171,12 +116,12 @@ void runEngine(benchmark::State& state, bool withGl) {
         state.SkipWithError("no context");
         return;
     }
-    for (int i = 0; i < 10; ++i) scene.frame();  // warm: programs, buffers, capacities
+    for (int i = 0; i < 10; ++i) scene.headless.frame();  // warm: programs, buffers, capacities
     const long allocationsBefore = AllocationCounter::count();
-    const FrameCost cost = measure(state, [&] { scene.frame(); });
+    const FrameCost cost = measure(state, [&] { scene.headless.frame(); });
     AllocationCounter::report(state, allocationsBefore);
     state.counters["images"] = images;
-    state.counters["draws"] = scene.engine->support().drawCount();
+    state.counters["draws"] = scene.headless.engine().support().drawCount();
     if (withGl) {
         const auto found = rawCosts().find(images);
         if (found != rawCosts().end()) {
