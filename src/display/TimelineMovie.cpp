@@ -342,31 +342,14 @@ void TimelineMovie::runFrame(std::uint32_t generation) {
                     place(op, r, generation, false);
                     if (generation != mGeneration) return;
                     break;
-                case cmdMoveDepth: moveDepth(r); break;
-                case cmdRemoveDepth: removeChildAt(static_cast<std::int32_t>(r.u16()), true); break;
-                case cmdLabel: mCurrentLabel = core::Assets::getString(r.u8()); break;
                 case cmdStartSound: startSound(r, true); break;
                 case cmdLabelCallback:
                     if (!onFrameLabel) onFrameLabel = globalAnimLabel();
                     break;
                 case cmdSoundVBR:
                 case cmdSoundLNG: soundByName(op, r, true); break;
-                case cmdFPS: setFps(static_cast<std::int32_t>(r.u8())); break;
-                case cmdFPSRange: {
-                    const double base = r.u8(), span = r.u8();
-                    setFps(lang::toInt32(std::trunc(base + random01() * span)));
-                    break;
-                }
-                case cmdSlowFPS: {
-                    const double span = r.u8();
-                    setFps(lang::toInt32(std::trunc(1 + random01() * span)));
-                    break;
-                }
                 case cmdStop: stop(); break;
                 case cmdRelease: removeAndDispose(); return;
-                case cmdTouchable: setTouchable(true); break;
-                case cmdHide: setVisible(false); break;
-                case cmdShow: setVisible(true); break;
                 case cmdShowFrame:
                     mReuseChildren = false;
                     ++mCurrentFrame;
@@ -377,6 +360,7 @@ void TimelineMovie::runFrame(std::uint32_t generation) {
                     r.pos = mPointer;
                     break;
                 default:
+                    if (applySharedOp(op, r)) break;
                     throw lang::Error("[movie/update] " + name().str() + " UNKNOWN opcode: " + std::to_string(op));
             }
         } catch (const OutOfBytes&) {
@@ -384,6 +368,29 @@ void TimelineMovie::runFrame(std::uint32_t generation) {
             if (!endOfRun(mPointerTail, generation, loopedThisStep)) return;
             r.pos = mPointer;
         }
+    }
+}
+
+bool TimelineMovie::applySharedOp(std::uint32_t op, Reader& r) {
+    switch (op) {
+        case cmdMoveDepth: moveDepth(r); return true;
+        case cmdRemoveDepth: removeChildAt(static_cast<std::int32_t>(r.u16()), true); return true;
+        case cmdLabel: mCurrentLabel = core::Assets::getString(r.u8()); return true;
+        case cmdFPS: setFps(static_cast<std::int32_t>(r.u8())); return true;
+        case cmdFPSRange: {
+            const double base = r.u8(), span = r.u8();
+            setFps(lang::toInt32(std::trunc(base + random01() * span)));
+            return true;
+        }
+        case cmdSlowFPS: {
+            const double span = r.u8();
+            setFps(lang::toInt32(std::trunc(1 + random01() * span)));
+            return true;
+        }
+        case cmdTouchable: setTouchable(true); return true;
+        case cmdHide: setVisible(false); return true;
+        case cmdShow: setVisible(true); return true;
+        default: return false;
     }
 }
 
@@ -573,29 +580,12 @@ void TimelineMovie::seekToFrame(const lang::Value& frame) {
                     place(op, r, generation, true);
                     if (generation != mGeneration) return;
                     break;
-                case cmdMoveDepth: moveDepth(r); break;
-                case cmdRemoveDepth: removeChildAt(static_cast<std::int32_t>(r.u16()), true); break;
-                case cmdLabel: mCurrentLabel = core::Assets::getString(r.u8()); break;
                 case cmdStartSound: startSound(r, soundsNow()); break;
                 case cmdSoundVBR:
                 case cmdSoundLNG: soundByName(op, r, soundsNow()); break;
                 case cmdLabelCallback:
                 case cmdStop:
                 case cmdRelease: break;
-                case cmdFPS: setFps(static_cast<std::int32_t>(r.u8())); break;
-                case cmdFPSRange: {
-                    const double base = r.u8(), span = r.u8();
-                    setFps(lang::toInt32(std::trunc(base + random01() * span)));
-                    break;
-                }
-                case cmdSlowFPS: {
-                    const double span = r.u8();
-                    setFps(lang::toInt32(std::trunc(1 + random01() * span)));
-                    break;
-                }
-                case cmdTouchable: setTouchable(true); break;
-                case cmdHide: setVisible(false); break;
-                case cmdShow: setVisible(true); break;
                 case cmdShowFrame:
                     ++mCurrentFrame;
                     done = frameMatches(frame);
@@ -604,7 +594,9 @@ void TimelineMovie::seekToFrame(const lang::Value& frame) {
                     stop();
                     done = true;
                     break;
-                default: throw lang::Error("[movie/seek] UNKNOWN opcode: " + std::to_string(op));
+                default:
+                    if (applySharedOp(op, r)) break;
+                    throw lang::Error("[movie/seek] UNKNOWN opcode: " + std::to_string(op));
             }
         }
     } catch (const OutOfBytes&) {

@@ -143,6 +143,9 @@ private:
     // run starts again and the same step goes on.
     bool endOfRun(std::uint32_t after, std::uint32_t generation, bool& loopedThisStep);
     void place(std::uint32_t op, TimelineObject::Reader& r, std::uint32_t generation, bool seeking);
+    // The operations that act alike whether the movie plays or seeks: depth moves and removals,
+    // labels, frame rates, touchability and visibility. False for any other operation.
+    bool applySharedOp(std::uint32_t op, TimelineObject::Reader& r);
     void moveDepth(TimelineObject::Reader& r);
     void startSound(TimelineObject::Reader& r, bool play);
     void soundByName(std::uint32_t op, TimelineObject::Reader& r, bool play);
