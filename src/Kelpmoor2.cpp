@@ -202,7 +202,7 @@ void Kelpmoor2::onKey(host::events::KeyboardEvent* event) {
             stage->setDisplayState(stage->displayState() == "fullScreenInteractive" ? "normal"
                                                                                     : "fullScreenInteractive");
         }
-        if (current->zoomEnabled) {
+        if (current->zoomEnabled()) {
             switch (code) {
                 case kKeySpace: current->_focusZoom = current->_focusZoom != 0 ? 0.0 : current->zoomFactor; break;
                 case kKeyPageUp: current->_focusZoom = 0.4; break;

@@ -12,6 +12,7 @@
 #include "display/TimelineShape2.h"
 #include "display/TimelineSprite.h"
 #include "log.h"
+#include "scenes/Scene.h"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void resetForTests() {
     Kelpmoor2::resetForTests();
     States::resetForTests();
     core::Global::reset();
+    scenes::Scene::resetForTests();
     core::AppPictures::resetForTests();
     core::Assets::resetForTests();
     display::Debug::resetForTests();

@@ -242,7 +242,7 @@ TEST_F(RunningGame, KeysOpenTheMenuSwitchFullScreenAndMoveTheCamera) {
     EXPECT_EQ(scene->_focusX, -120);
 
     // Zoom switched off: the camera keys do nothing, the others still work.
-    scene->zoomEnabled = false;
+    scene->setZoomEnabled(false);
     key(33);
     EXPECT_EQ(scene->_focusZoom, 0);
     key(48);

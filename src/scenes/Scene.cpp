@@ -1,18 +1,706 @@
 #include "scenes/Scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "Main.h"
+#include "States.h"
+#include "core/Assets.h"
 #include "core/Global.h"
+#include "display/SensorQuad.h"
+#include "engine/animation/Juggler.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Stage.h"
+#include "engine/events/Event.h"
+#include "engine/events/TouchProcessor.h"
+#include "host/display/Stage.h"
+#include "host/trace.h"
+#include "host/utils/timers.h"
+#include "lang/Error.h"
+#include "lang/Function.h"
+#include "lang/Properties.h"
+#include "log.h"
 
 namespace scenes {
 
-Scene::Scene(std::string className) : className_(std::move(className)) {
+using engine::display::DisplayObject;
+using engine::display::DisplayObjectContainer;
+using engine::display::Image;
+using engine::display::Quad;
+using engine::display::Sprite;
+using lang::Ref;
+
+namespace {
+
+Ref<Image> cornerImage(const std::string& name) {
+    try {
+        return core::Assets::getImage(name);
+    } catch (const lang::Error&) {
+        return nullptr;  // no such image in the loaded packs: the corner stays away
+    }
+}
+
+double clamp(double v, double lo, double hi) {
+    if (v > hi) return hi;
+    if (v < lo) return lo;
+    return v;
+}
+
+}  // namespace
+
+void Scene::makeSharedLayer() {
+    if (!sKrytkaLeft) {
+        sKrytkaLeft = lang::make<Quad>(100, 1280, 0, true);
+        sKrytkaRight = lang::make<Quad>(100, 1280, 0, true);
+        sKrytkaTop = lang::make<Quad>(2020, 300, 0, true);
+        sKrytkaBottom = lang::make<Quad>(2020, 300, 0, true);
+    }
+    if (!sRohTL) sRohTL = cornerImage("Univerzal/Gui/RohTL");
+    if (!sRohTR) sRohTR = cornerImage("Univerzal/Gui/RohTR");
+    if (!sRohBL) sRohBL = cornerImage("Univerzal/Gui/RohBL");
+    if (!sRohBR) sRohBR = cornerImage("Univerzal/Gui/RohBR");
+    if (!_layerBoky) _layerBoky = lang::make<Sprite>();
+}
+
+void Scene::resetForTests() {
+    _layerBoky = nullptr;
+    sKrytkaLeft = sKrytkaRight = sKrytkaTop = sKrytkaBottom = nullptr;
+    sRohTL = sRohTR = sRohBL = sRohBR = nullptr;
+    sTouchesBegan.clear();
+    sTouchesMoved.clear();
+    sTouchesEnded.clear();
+    sNumTouches = 0;
+    sCurrentPosA = sPreviousPosA = sCurrentPosB = sPreviousPosB = sFirstMovePos = sCurrentVector = sPreviousVector =
+        sPoint = host::geom::Point();
+}
+
+Scene::Scene(std::string className) : mGlobal(core::Global::instance()), className_(std::move(className)) {
+    mTouchListener = lang::Function::bind(this, &Scene::onTouch);
+    mWheelListener = lang::Function::bind(this, &Scene::onMouseWheelEvent);
+    mStartListener = lang::Function::bind(this, &Scene::startLevel);
+    mFrameListener = lang::Function::bind(this, &Scene::onEnterFrame);
     core::Global::isLoadingScene = false;
-    core::Global::instance().zatmeni(false, 1.5);
+    makeSharedLayer();
+    mGlobal.zatmeni(false, 1.5);
 }
 
 Scene::~Scene() = default;
 
 std::string Scene::toString() const {
     return "[object " + className_ + "]";
+}
+
+const lang::PropertyTable* Scene::propertyTable() const {
+    static const lang::PropertyTable table(&DisplayObject::classProperties(),
+                                           {
+                                               lang::property<&Scene::focusCam, &Scene::setFocusCam>("_focusCam"),
+                                               lang::property<&Scene::focusUser, &Scene::setFocusUser>("_focusUser"),
+                                           });
+    return &table;
+}
+
+engine::animation::Tween& Scene::camTween() {
+    // Made on first use: a tween holds its target, so it cannot be made while this is built.
+    if (!twCamEnabler) twCamEnabler = lang::make<engine::animation::Tween>(Ref<lang::Object>(this), 2.0, "linear");
+    return *twCamEnabler;
+}
+
+engine::animation::Juggler* Scene::juggler() const {
+    return engine::core::Engine::currentJuggler();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle and layout
+// ---------------------------------------------------------------------------------------------
+
+void Scene::onInit() {
+    if (parent()) {
+        mTouchParent = parent();
+        mTouchParent->addEventListener("touch", mTouchListener);
+    }
+    if (auto* engine = engine::core::Engine::current()) {
+        if (engine->nativeStage()) engine->nativeStage()->addEventListener("mouseWheel", mWheelListener);
+    }
+    initFocus();
+    setScaleY(minScale);
+    setScaleX(minScale);
+    _focusZoom = scalePercent = game::States::lastSceneZoom;
+    addEventListener(engine::events::Event::ENTER_FRAME, mStartListener);
+    // Music carried over from the previous scene starts with the music service.
+}
+
+void Scene::startLevel(engine::events::EnterFrameEvent*) {
+    removeEventListener(engine::events::Event::ENTER_FRAME, mStartListener);
+    addEventListener(engine::events::Event::ENTER_FRAME, mFrameListener);
+}
+
+void Scene::updateParalax(double) {
+    if (!_layerBoky || !sKrytkaLeft) return;
+    if (sRohTL && sRohBL && sRohBR && sRohTR) {
+        const double x = sKrytkaLeft->x() * _layerBoky->scaleX();
+        sRohBL->setX(x);
+        sRohTL->setX(x);
+        sRohBR->setX(-sRohTL->x());
+        sRohTR->setX(-sRohTL->x());
+    }
+}
+
+namespace {
+double fullScreenWidth() {
+    auto* engine = engine::core::Engine::current();
+    if (engine && engine->nativeStage()) return engine->nativeStage()->stageWidth();
+    return 0;
+}
+}  // namespace
+
+void Scene::addBoky() {
+    sKrytkaLeft->setPivotX(100);
+    sKrytkaLeft->setPivotY(sKrytkaLeft->height() / 2);
+    sKrytkaRight->setPivotY(sKrytkaRight->height() / 2);
+    _layerBoky->addChild(sKrytkaLeft);
+    _layerBoky->addChild(sKrytkaRight);
+    const double w = fullScreenWidth() * game::Main::mScaleFactor;
+    if (w > 0) {
+        sKrytkaTop->setWidth(w);
+        sKrytkaBottom->setWidth(w);
+        sKrytkaLeft->setWidth(w / 2);
+        sKrytkaRight->setWidth(w / 2);
+    }
+    sKrytkaTop->setPivotY(sKrytkaTop->height());
+    sKrytkaTop->setPivotX(sKrytkaTop->width() / 2);
+    sKrytkaBottom->setPivotX(sKrytkaTop->width() / 2);
+    sKrytkaBottom->setY(600);
+    _layerBoky->addChild(sKrytkaTop);
+    _layerBoky->addChild(sKrytkaBottom);
+    _layerBoky->setVisible(true);
+    addChild(_layerBoky);
+    if (sRohTR && sRohBR) {
+        if (sRohBR) sRohBR->setPivotX(sRohTR->width());
+        sRohTR->setPivotX(sRohTR->width());
+        if (sRohBL) sRohBL->setPivotY(sRohBR->height());
+        sRohBR->setPivotY(sRohBR->height());
+    }
+    for (auto* corner : {sRohTL.get(), sRohTR.get(), sRohBL.get(), sRohBR.get()}) {
+        if (corner) addChild(corner);
+    }
+    game::log("[AddBoky] width: " + lang::str(sKrytkaBottom->width()));
+}
+
+void Scene::onResize() {
+    double engineStageHeight = 0;
+    if (auto* engine = engine::core::Engine::current()) engineStageHeight = engine->stage()->stageHeight();
+    game::log("scene onResize - stageWidth: " + lang::str(stageWidth) + " stageHeight: " + lang::str(stageHeight) +
+              " " + lang::str(engineStageHeight));
+    storeFocus();
+    initFocus();
+    setScaleY(minScale);
+    setScaleX(minScale);
+    if (camAtValid) {
+        focusTo(camAtX, camAtY, camAtZoom, false, false, false);
+    } else {
+        _focusCamX = positionX = _focusX;
+        _focusCamY = positionY = _focusY;
+    }
+    if (sKrytkaTop) {
+        const double barHeight = (stageHeight - gameHeight * minScale) / scaleX();
+        sKrytkaTop->setHeight(barHeight);
+        sKrytkaBottom->setHeight(barHeight);
+        const double sideWidth = (fullScreenWidth() * game::Main::mScaleFactor - gameWidth * minScale) * 0.5;
+        sKrytkaLeft->setWidth(sideWidth);
+        sKrytkaRight->setWidth(sideWidth);
+        sKrytkaTop->setPivotY(sKrytkaTop->height());
+        sKrytkaTop->setPivotX(sKrytkaTop->width() / 2);
+        sKrytkaLeft->setPivotY(sKrytkaLeft->height() / 2);
+        sKrytkaRight->setPivotY(sKrytkaRight->height() / 2);
+    }
+    if (_layerHvezdy) {
+        if (auto* engine = engine::core::Engine::current()) {
+            _layerHvezdy->setX(engine->stage()->stageWidth() / 2);
+            _layerHvezdy->setY(engine->stage()->stageHeight() / 2);
+        }
+    }
+    updateParalax(0);
+    if (auto* j = juggler()) {
+        j->remove(twZoomEnabler);
+        if (twCamEnabler) j->remove(twCamEnabler);
+    }
+    bWasMoving = bWasFirstMove = bZoomingGesture = camAtValid = false;
+    camAtZoom = -1;
+    _focusCam = 0;
+}
+
+void Scene::dispose() {
+    host::trace("-->scene dispose " + toString());
+    auto* engine = engine::core::Engine::current();
+    if (engine && engine->touchProcessor()) engine->touchProcessor()->cancelTouches();
+    if (auto* j = juggler()) {
+        if (twZoomEnabler) j->remove(twZoomEnabler);
+        if (twCamEnabler) j->remove(twCamEnabler);
+    }
+    // The tweens hold this scene as their target: dropping them ends the cycle.
+    twZoomEnabler = nullptr;
+    twCamEnabler = nullptr;
+    if (draggingObject) {
+        draggingObject->removeFromParent(true);
+        draggingObject = nullptr;
+    }
+    if (_layerBoky) {
+        host::trace("remove boky!");
+        _layerBoky->removeFromParent();
+        for (auto* corner : {sRohTL.get(), sRohTR.get(), sRohBL.get(), sRohBR.get()}) {
+            if (corner) corner->removeFromParent();
+        }
+    }
+    if (!std::isnan(_focusZoom)) game::States::lastSceneZoom = _focusZoom;
+    if (auto* j = juggler()) j->removeTweens(this);
+    removeEventListener(engine::events::Event::ENTER_FRAME, mStartListener);
+    removeEventListener(engine::events::Event::ENTER_FRAME, mFrameListener);
+    if (mTouchParent) {
+        mTouchParent->removeEventListener("touch", mTouchListener);
+        mTouchParent = nullptr;
+    }
+    if (engine && engine->nativeStage()) engine->nativeStage()->removeEventListener("mouseWheel", mWheelListener);
+    Sprite::dispose();
+    removeFromParent();
+    removeChildren();
+    host::trace("<--scene dispose " + toString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sensors
+// ---------------------------------------------------------------------------------------------
+
+display::ISensor* Scene::addQuadSensor(DisplayObjectContainer* target, const lang::String& name, double x, double y,
+                                       double width, double height, bool enabled, bool touchable) {
+    Ref<display::SensorQuad> sensor(dynamic_cast<display::SensorQuad*>(mGlobal.getSensor(name)));
+    if (sensor) {
+        sensor->setX(x);
+        sensor->setY(y);
+        sensor->setWidth(width);
+        sensor->setHeight(height);
+        sensor->setEnabled(enabled);
+    } else {
+        sensor = lang::make<display::SensorQuad>(name, x, y, width, height, enabled, 0xFFFF00);
+    }
+    sensor->setTouchable(touchable);
+    if (name == "BG") {
+        sensor->setCursor("auto");
+        sensor->setAlpha(0);
+    } else {
+        static const std::regex walkStop("P(\\d+)");
+        std::smatch match;
+        const std::string& text = name.value();
+        if (std::regex_search(text, match, walkStop)) {
+            sensor->setCursor("walk");
+            sensor->setNumId(static_cast<std::int32_t>(std::stol(match[1].str())));
+        } else {
+            sensor->setCursor("button");
+        }
+        sensor->setAlpha(mGlobal.bDebuggingSensors ? 0.2 : 0.0);
+    }
+    mGlobal.addSensor(sensor.get());
+    target->addChild(sensor);
+    return sensor.get();
+}
+
+void Scene::removeQuadSensor(const lang::String& name) {
+    if (auto* sensor = dynamic_cast<display::SensorQuad*>(mGlobal.getSensor(name))) {
+        Ref<display::SensorQuad> keep(sensor);
+        sensor->removeFromParent();
+        sensor->dispose();
+    }
+}
+
+void Scene::enableSensor(const lang::String& name) { mGlobal.enableSensor(name); }
+void Scene::disableSensor(const lang::String& name) { mGlobal.disableSensor(name); }
+void Scene::enableSensors(std::vector<lang::String>& names) { mGlobal.enableSensors(names); }
+void Scene::disableSensors(std::vector<lang::String>& names) { mGlobal.disableSensors(names); }
+
+// ---------------------------------------------------------------------------------------------
+// Dragging
+// ---------------------------------------------------------------------------------------------
+
+DisplayObjectContainer* Scene::onDragItem(const lang::String& name, double scale, double ofs) {
+    host::trace("onDragItem:  " + name.str());
+    Ref<DisplayObject> obj = core::Assets::getTimelineObject(name.value(), false);
+    DisplayObjectContainer* container = onDragItemObject(obj.get(), scale, ofs);
+    container->setName(name);
+    return container;
+}
+
+DisplayObjectContainer* Scene::onDragItemObject(DisplayObject* obj, double scale, double ofs) {
+    draggingObject = lang::make<Sprite>();
+    if (obj) draggingObject->addChild(obj);
+    draggingObject->setX(mPoint.x);
+    draggingObject->setY(mPoint.y);
+    if (obj) {
+        auto tween = lang::make<engine::animation::Tween>(Ref<lang::Object>(obj), 0.5, "easeOut");
+        tween->animate("scaleX", scale);
+        tween->animate("scaleY", scale);
+        tween->animate("y", core::Global::scaleByDPI() * ofs * scale);
+        if (auto* j = juggler()) j->add(tween);
+    }
+    addChild(draggingObject);
+    disableZoomImmediate();
+    return draggingObject.get();
+}
+
+void Scene::removeDraggingObject() {
+    host::trace("removeDraggingObject: " + std::string(draggingObject ? "[object Sprite]" : "null"));
+    if (draggingObject) {
+        draggingObject->removeFromParent(true);
+        draggingObject = nullptr;
+    }
+    setZoomEnabled(true);
+}
+
+DisplayObject* Scene::addAnimation(DisplayObjectContainer* target, const lang::String& id, double x, double y,
+                                   double scaleX, double scaleY, double rotation) {
+    Ref<DisplayObject> obj = core::Assets::getTimelineObject(id.value(), false);
+    if (!obj) return nullptr;
+    obj->setX(x);
+    obj->setY(y);
+    obj->setScaleX(scaleX);
+    obj->setScaleY(scaleY);
+    obj->setRotation(rotation);
+    obj->setName(id);
+    target->addChild(obj);
+    return obj.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera
+// ---------------------------------------------------------------------------------------------
+
+void Scene::initFocus() {
+    auto* engine = engine::core::Engine::current();
+    if (engine && engine->stage()) {
+        stageWidth = engine->stage()->stageWidth();
+        stageHeight = engine->stage()->stageHeight();
+    } else if (std::isnan(stageWidth)) {
+        stageWidth = gameWidth;
+        stageHeight = gameHeight;
+    }
+    stageAspectRatio = std::min(1700.0 / 1200.0, stageWidth / stageHeight);
+    bIsWide = 1700.0 / 1200.0 < stageWidth / stageHeight;
+    minScale = std::min(stageHeight / 1200.0, stageWidth / 1700.0);
+    maxScale = std::max(stageHeight / 1200.0, stageWidth / 1700.0);
+    stageCenterX = stageWidth * 0.5;
+    zoomFactor = (maxScale - minScale) / minScale;
+    setX(stageCenterX);
+    stageCenterY = stageHeight * 0.5;
+    setY(stageCenterY);
+    positionY = _focusY = positionX = _focusX = 0;
+    _focusXMax = 850;
+    _focusXMaxOver = 0;
+    _focusYMax = stageHeight;
+    if (!bIsWide) _focusZoom = scalePercent = zoomFactor;
+    _focusXMin = -_focusXMax;
+    _focusXMinOver = -_focusXMaxOver;
+    _focusYMin = -_focusYMax;
+    stageCenterXNegate = -stageCenterX;
+    stageCenterYNegate = -stageCenterY;
+    if (sKrytkaLeft) {
+        sKrytkaLeft->setX(-850);
+        sKrytkaRight->setX(850);
+        sKrytkaTop->setY(-600);
+        sKrytkaBottom->setY(600);
+        sKrytkaTop->setWidth(1700 / minScale);
+        sKrytkaBottom->setWidth(1700 / minScale);
+        if (sRohTL) { sRohTL->setX(sKrytkaLeft->x()); sRohTL->setY(sKrytkaTop->y()); }
+        if (sRohTR) { sRohTR->setX(sKrytkaRight->x()); sRohTR->setY(sKrytkaTop->y()); }
+        if (sRohBR) sRohBR->setY(sKrytkaBottom->y());
+        if (sRohBL) sRohBL->setY(sKrytkaBottom->y());
+    }
+}
+
+void Scene::storeFocus() {
+    mFocusAtX = _focusX / _focusXMax;
+    mFocusAtY = _focusY / stageCenterY;
+    mFocusZoom = _focusZoom;
+}
+
+void Scene::updateFocus(double) {
+    if (_focusCam > 0) {
+        _focusY += _focusCam * (_focusCamY - _focusY);
+        _focusZoom += (_focusCamZoom - _focusZoom) * _focusCam;
+        if (_focusY > _focusYMax) _focusY = _focusYMax;
+        else if (_focusY < _focusYMin) _focusY = _focusYMin;
+    }
+    const double a = _focusVAC + (_focusAC - _focusRealAC) / 0.05 * 0.026;
+    _focusRealAC += a;
+    _focusVAC = a * 0.1;
+    const double b = _focusVACScale + (_focusACScale - _focusRealACScale) / 0.05 * 0.016;
+    _focusRealACScale += b;
+    _focusVACScale = b * 0.2;
+    _focusVScale += (_focusZoom - scalePercent) / _focusRealACScale * 0.026;
+    _focusVY += (_focusY - positionY) / (_focusRealAC * stageAspectRatio) * 0.026;
+    if (_focusACStart < 1) {
+        _focusVY *= _focusACStart;
+        _focusVScale *= _focusACStart;
+        _focusACStart += _focusACSpeed;
+    }
+    if (bIsWide) positionY += _focusVY;
+    scalePercent += _focusVScale;
+    _focusVY *= 0.3;
+    _focusVScale *= 0.2;
+}
+
+void Scene::focusTo(double atX, double atY, double atZoom, bool animate, bool enableZoom, bool) {
+    if (!bIsWide) {
+        atY = 0;
+        atZoom = _focusZoom;
+    }
+    const double z = std::min(zoomFactor, atZoom);
+    if (animate) {
+        if (enableZoom && bWasMoving && !mZoomEnabled) {
+            setZoomEnabled(true);
+            return;
+        }
+        if (!(camAtValid && atX == camAtX && atY == camAtY && z == camAtZoom)) {
+            if (!(atX == camAtX && atY == camAtY && z == camAtZoom)) {
+                _focusVY = _focusVScale = 0;
+                _focusAC = 8;
+                _focusACScale = stageAspectRatio * 10;
+            }
+            camAtValid = true;
+            _focusCamX = 850 * atX;
+            _focusCamY = atY * _focusYMax;
+            _focusCamZoom = z;
+            camAtX = atX;
+            camAtY = atY;
+            camAtZoom = z;
+            bStoppingCamera = false;
+            if (auto* j = juggler()) if (twCamEnabler) j->remove(twCamEnabler);
+            if (_focusCam != 1) {
+                camTween().reset(Ref<lang::Object>(this), 1.0, "linear");
+                camTween().animate("_focusCam", 1);
+                camTween().setOnComplete(lang::Function([this] { onCameraEnablerComplete(); }));
+                if (auto* j = juggler()) j->add(&camTween());
+            } else {
+                onCameraEnablerComplete();
+            }
+        }
+    } else {
+        _focusX = clamp(850 * atX, _focusXMin, _focusXMax);
+        _focusY = clamp(atY * _focusYMax, _focusYMin, _focusYMax);
+        _focusZoom = scalePercent = z;
+        positionX = _focusX;
+        positionY = _focusY;
+    }
+    if (enableZoom) mZoomEnabled = true;
+}
+
+void Scene::weekFocusTo(double atX, double atY, double atZoom, double ac) {
+    if (bWasMoving) return;
+    host::trace("atZoom: " + lang::str(atZoom) + " maxScale: " + lang::str(maxScale) +
+                " zoomFactor: " + lang::str(zoomFactor));
+    focusTo(atX, atY, atZoom, true, true, false);
+    setFocusAC(ac);
+}
+
+void Scene::onCameraEnablerComplete() {
+    camAtValid = false;
+    camAtZoom = -1;
+    if (mZoomEnabled) {
+        if (bWasMoving) setFocusAC(0.2);
+        if (sNumTouches > 0) {
+            _focusCamX = positionX;
+            _focusCamY = positionY;
+            _focusCamZoom = scalePercent;
+        }
+        bStoppingCamera = true;
+        camTween().reset(Ref<lang::Object>(this), 0.5, "linear");
+        camTween().animate("_focusCam", 0);
+        camTween().animate("_focusUser", 1);
+        camTween().setOnComplete(lang::Function([this] { onCameraStopComplete(); }));
+    } else {
+        camTween().reset(Ref<lang::Object>(this), 0.5, "easeInOut");
+        camTween().animate("_focusCam", 0);
+    }
+    if (auto* j = juggler()) j->add(&camTween());
+}
+
+void Scene::stopCamera(double time) {
+    _focusCamZoom = scalePercent + (_focusCamZoom - scalePercent) * 0.1;
+    camAtValid = false;
+    _focusCamY = positionY + (_focusCamY - positionY) * 0.2;
+    if (auto* j = juggler()) if (twCamEnabler) j->remove(twCamEnabler);
+    if (time <= 0) {
+        _focusUser = 1;
+        _focusCam = 0;
+        bStoppingCamera = false;
+    } else if (!bStoppingCamera) {
+        bStoppingCamera = true;
+        camTween().reset(Ref<lang::Object>(this), time, "linear");
+        camTween().animate("_focusCam", 0);
+        camTween().animate("_focusUser", 1);
+        camTween().setOnComplete(lang::Function([this] { onCameraStopComplete(); }));
+        if (auto* j = juggler()) j->add(&camTween());
+    }
+}
+
+void Scene::setZoomEnabled(bool value) {
+    if (value == mZoomEnabled) return;
+    auto* j = juggler();
+    if (j) {
+        if (twCamEnabler) j->remove(twCamEnabler);
+        if (twZoomEnabler) j->remove(twZoomEnabler);
+    }
+    _focusUser = value ? 1 : 0;
+    if (value) {
+        if (_focusCam != 0 && !camAtValid) _focusCam = 0;
+        if (bWasMoving) setFocusAC(0.2);
+        bZoomingGesture = bWasMoving = bWasFirstMove = false;
+    }
+    if (j) j->add(&camTween());
+    mZoomEnabled = value;
+}
+
+void Scene::disableZoomImmediate() {
+    if (auto* j = juggler()) {
+        if (twZoomEnabler) j->remove(twZoomEnabler);
+        if (twCamEnabler) j->remove(twCamEnabler);
+    }
+    camAtValid = false;
+    mZoomEnabled = false;
+    camAtZoom = -1;
+    _focusCamX = _focusX;
+    _focusCamY = _focusY;
+    _focusCamZoom = _focusZoom;
+    _focusCam = 0;
+    _focusUser = 0;
+}
+
+void Scene::updateFocusZoom(double value) {
+    _focusZoom = clamp(_focusZoom + value, 0, zoomFactor);
+}
+
+void Scene::changeZoom(double atZoom) {
+    if (camAtValid) return;
+    _focusCam = 0;
+    _focusZoom = atZoom;
+}
+
+void Scene::changeFocusTo(double atX, double atY, double atZoom) {
+    _focusZoom = atZoom;
+    _focusX = _focusXMaxOver * atX;
+    _focusY = stageCenterY * atY;
+}
+
+void Scene::focusOnPoint(const host::geom::Point& point, bool slow, double) {
+    if (!mZoomEnabled || bWasMoving || !AnimSkretLayer) return;
+    _focusX = clamp(mFocusOnPointStrange * (AnimSkretLayer->pivotX() - point.x), _focusXMin, _focusXMax);
+    if (enabledVFocus) _focusY = clamp(AnimSkretLayer->pivotY() - point.y, _focusYMin, _focusYMax);
+    if (slow) {
+        setFocusAC(std::min(_focusZoom, zoomFactor) / zoomFactor * -1.5 + 2);
+        _focusACStart = 0.1;
+    }
+}
+
+void Scene::onTouch(engine::events::TouchEvent* event) {
+    sTouchesBegan.clear();
+    sTouchesMoved.clear();
+    sTouchesEnded.clear();
+    for (const Ref<engine::events::Touch>& touch : event->touches()) {
+        if (!touch->isTouching(this) && touch->target() != this) {
+            bool inChain = false;
+            for (const auto& d : touch->bubbleChain()) inChain = inChain || d.get() == this;
+            if (!inChain) continue;
+        }
+        const std::string& phase = touch->phase();
+        if (phase == "began") sTouchesBegan.push_back(touch);
+        else if (phase == "ended") sTouchesEnded.push_back(touch);
+        else if (phase == "moved") sTouchesMoved.push_back(touch);
+    }
+    sNumTouches += static_cast<std::int32_t>(sTouchesBegan.size()) - static_cast<std::int32_t>(sTouchesEnded.size());
+    if (sNumTouches < 1) bWasFirstMove = bZoomingGesture = false;
+    DisplayObject* space = parent();
+    if (_focusUser > 0) {
+        if (bWasMoving && sNumTouches <= 0) {
+            bWasFirstMove = false;
+            _focusY = positionY + (_focusY - positionY) * 0.5;
+            _focusZoom = scalePercent + (_focusZoom - scalePercent) * 0.5;
+            bWasMoving = false;
+        } else if (!sTouchesMoved.empty()) {
+            sTouchesMoved[0]->getLocation(space, sCurrentPosA);
+            if (!bWasMoving && mZoomEnabled) {
+                if (bWasFirstMove) {
+                    const double dx = sCurrentPosA.x - sFirstMovePos.x, dy = sCurrentPosA.y - sFirstMovePos.y;
+                    if (std::sqrt(dx * dx + dy * dy) > 15) {
+                        bWasMoving = true;
+                        if (_focusCam > 0) stopCamera(0);
+                        if (!camAtValid) setFocusAC(0.2);
+                    }
+                } else {
+                    sFirstMovePos = sCurrentPosA;
+                    bWasFirstMove = true;
+                }
+            }
+            if (sTouchesMoved.size() == 1) bZoomingGesture = false;
+            if (bWasMoving && !bZoomingGesture) {
+                sTouchesMoved[0]->getMovement(space, sPoint);
+                _focusY = clamp(_focusY + _focusUser * 2.5 * sPoint.y, _focusYMin, _focusYMax);
+            }
+            if (sTouchesMoved.size() >= 2) {
+                sTouchesMoved[1]->getLocation(space, sCurrentPosB);
+                sCurrentVector = host::geom::Point(sCurrentPosA.x - sCurrentPosB.x, sCurrentPosA.y - sCurrentPosB.y);
+                const double length = std::sqrt(sCurrentVector.x * sCurrentVector.x + sCurrentVector.y * sCurrentVector.y);
+                if (!bZoomingGesture) {
+                    bZoomingGesture = true;
+                    mZoomingStartLength = length;
+                    mZoomingStartZoom = _focusZoom;
+                } else {
+                    _focusZoom = mZoomingStartZoom + _focusUser * 0.008 * (length - mZoomingStartLength);
+                    if (_focusZoom < 0 || _focusZoom > zoomFactor) {
+                        _focusZoom = _focusZoom < 0 ? 0 : zoomFactor;
+                        mZoomingStartZoom = _focusZoom;
+                        mZoomingStartLength = length;
+                    }
+                }
+            }
+        }
+    }
+    if (sNumTouches < 1) bWasMoving = false;
+}
+
+void Scene::onMouseWheelEvent(host::events::MouseEvent* e) {
+    host::trace("onMouseWheelEvent mZoomEnabled: " + std::string(mZoomEnabled ? "true" : "false") +
+                " camAtValid: " + std::string(camAtValid ? "true" : "false"));
+    if (!mZoomEnabled || !bIsWide) return;
+    if (_focusCam > 0) stopCamera(0);
+    const std::int32_t now = host::utils::getTimer();
+    const auto t = static_cast<std::int32_t>(_focusUser * e->delta());
+    const double before = _focusZoom;
+    _focusZoom += t > 0 ? t / 30.0 : t / 15.0;
+    _focusZoom = clamp(_focusZoom, 0, zoomFactor);
+    if (t <= 0) {
+        mPrevWheelDelta = 0;
+        setFocusAC(0.3);
+    } else {
+        if ((mPrevWheelDelta == 0 || now - mPrevWheelTime > 500) && _focusZoom != before) {
+            if (AnimSkretLayer) {
+                _focusZoomX = clamp(_focusX, _focusXMin, _focusXMax);
+                if (enabledVFocus) _focusZoomY = clamp(_focusY, _focusYMin, _focusYMax);
+                if (auto* j = juggler()) if (twCamEnabler) j->remove(twCamEnabler);
+                _focusUser = 1;
+                _focusCam = 0;
+                _focusX = _focusZoomX;
+                _focusY = _focusZoomY;
+                _focusACSpeed = 0.01;
+            }
+            if (scaleX() == 1 && scalePercent <= 0.001) {
+                positionX = _focusX;
+                _focusVY = _focusVScale = 0;
+            }
+            _focusACStart = 0.1;
+        }
+        _focusAC = 0.1;
+        _focusACScale = stageAspectRatio * 0.2;
+        mPrevWheelDelta = t;
+    }
+    mPrevWheelTime = now;
 }
 
 }  // namespace scenes
