@@ -220,6 +220,7 @@ TEST_F(RunningGame, KeysOpenTheMenuSwitchFullScreenAndMoveTheCamera) {
     EXPECT_FALSE(key(27));  // outside full screen its default is cancelled
 
     scene->zoomFactor = 0.3;
+    scene->_focusZoom = 0;  // the scene's own camera may start zoomed
     key(32);
     EXPECT_EQ(scene->_focusZoom, 0.3);
     key(32);
