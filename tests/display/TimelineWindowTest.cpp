@@ -24,6 +24,7 @@
 #include "lvl/LevelWriter.h"
 #include "lvl/TimelineWriter.h"
 #include "support/AppDirectories.h"
+#include "support/OffscreenWindow.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -32,24 +33,9 @@ using lang::Ref;
 using lvl::At;
 using lvl::TimelineWriter;
 
-std::unique_ptr<host::sdl::SdlRuntime> offscreenWindow(std::string& why) {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    host::sdl::SdlRuntime::Options options;
-    options.width = 320;
-    options.height = 240;
-    std::unique_ptr<host::sdl::SdlRuntime> runtime = host::sdl::SdlRuntime::create(options, &why);
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    return runtime;
-}
-
 TEST(TimelineWindow, AMovieWrittenWithTheLevelWriterPlaysInTheWindow) {
     std::string why;
-    std::unique_ptr<host::sdl::SdlRuntime> runtime = offscreenWindow(why);
+    std::unique_ptr<host::sdl::SdlRuntime> runtime = km2test::offscreenWindow(why);
     if (!runtime) GTEST_SKIP() << "no offscreen SDL window with OpenGL: " << why;
     km2test::TraceCapture trace;
     host::Runtime::setCurrent(runtime.get());

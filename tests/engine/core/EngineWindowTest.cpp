@@ -18,6 +18,7 @@
 #include "host/display/Stage.h"
 #include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
+#include "support/OffscreenWindow.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -35,27 +36,9 @@ public:
     }
 };
 
-// A 320 x 240 window on SDL's offscreen driver, or null with the reason in `why`; the driver
-// setting the process had is put back either way.
-std::unique_ptr<host::sdl::SdlRuntime> offscreenWindow(std::string& why) {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    host::sdl::SdlRuntime::Options options;
-    options.width = 320;
-    options.height = 240;
-    std::unique_ptr<host::sdl::SdlRuntime> runtime = host::sdl::SdlRuntime::create(options, &why);
-    if (previous) {
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    } else {
-        unsetenv("SDL_VIDEODRIVER");
-    }
-    return runtime;
-}
-
 TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
     std::string why;
-    std::unique_ptr<host::sdl::SdlRuntime> runtime = offscreenWindow(why);
+    std::unique_ptr<host::sdl::SdlRuntime> runtime = km2test::offscreenWindow(why);
     if (!runtime) GTEST_SKIP() << "no offscreen SDL window with OpenGL: " << why;
 
     km2test::TraceCapture trace;
@@ -76,7 +59,7 @@ TEST(EngineWindow, TheStageIsDrawnIntoTheWindow) {
 
 TEST(EngineWindow, ShowStatsShowsTheLiveDisplay) {
     std::string why;
-    std::unique_ptr<host::sdl::SdlRuntime> runtime = offscreenWindow(why);
+    std::unique_ptr<host::sdl::SdlRuntime> runtime = km2test::offscreenWindow(why);
     if (!runtime) GTEST_SKIP() << "no offscreen SDL window with OpenGL: " << why;
 
     km2test::TraceCapture trace;

@@ -22,33 +22,11 @@
 #include "host/sdl/AudioOutput.h"
 #include "lang/Function.h"
 #include "support/AudioFixtures.h"
+#include "support/ScopedEnv.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TraceCapture.h"
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object, then puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* previous = std::getenv(name)) saved_ = previous, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, saved_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
 
 // Plays a sound through a freshly opened device and waits (in real time) for its end.
 int playToTheEnd(host::headless::HeadlessRuntime& rt, const lang::Ref<host::media::Sound>& sound) {
@@ -67,8 +45,8 @@ int playToTheEnd(host::headless::HeadlessRuntime& rt, const lang::Ref<host::medi
 TEST(AudioOutputTest, TheDiskDeviceReceivesTheToneThatWasPlayed) {
     km2test::TemporaryDirectory dir;
     const std::string file = dir.file("device.raw");
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv output("SDL_DISKAUDIOFILE", file);
+    km2test::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    km2test::ScopedEnv output("SDL_DISKAUDIOFILE", file);
     km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;
     host::Runtime::setCurrent(&rt);
@@ -115,7 +93,7 @@ TEST(AudioOutputTest, TheDiskDeviceReceivesTheToneThatWasPlayed) {
 }
 
 TEST(AudioOutputTest, TheDummyDeviceRendersTheMixerInRealTime) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    km2test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     km2test::TraceCapture traced;
     host::headless::HeadlessRuntime rt;  // its clock is never advanced: only the device renders
     host::Runtime::setCurrent(&rt);
