@@ -33,17 +33,6 @@ using lang::Ref;
 using lvl::AtlasWriter;
 using lvl::LevelWriter;
 
-// 32 x 32: four quadrants (red, green / blue, half-transparent white) with dark borders.
-std::vector<std::uint32_t> quadrants() {
-    std::vector<std::uint32_t> p(32 * 32, 0xFF101010u);
-    const std::uint32_t colours[] = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0x80FFFFFFu};
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            if (x % 16 != 0 && x % 16 != 15 && y % 16 != 0 && y % 16 != 15)
-                p[static_cast<std::size_t>(y * 32 + x)] = colours[(y / 16) * 2 + x / 16];
-    return p;
-}
-
 class AssetsGoldenTest : public km2test::AssetsTest {
 protected:
     void SetUp() override {
@@ -68,14 +57,14 @@ TEST_F(AssetsGoldenTest, AtlasRegionsAndATrimmedMovieFrame) {
     };
     writePack("Gold_A", LevelWriter()
                             .useLevel("Gold")
-                            .textureData("Gold/atf", 1, lvl::encodeAtfBgra(32, 32, quadrants()))
+                            .textureData("Gold/atf", 1, lvl::encodeAtfBgra(32, 32, km2test::quadrantAtlasPixels()))
                             .packedAssets("Gold/atf", AtlasWriter()
                                                           .image(1400, 0, 0, 16, 16)
                                                           .startMovie("Trimmed")
                                                           .frame(17, 17, 14, 14, -3, -3, 20, 20)
                                                           .endMovie()
                                                           .finish())
-                            .textureData("Gold/png", 0, lvl::encodePng(32, 32, quadrants()))
+                            .textureData("Gold/png", 0, lvl::encodePng(32, 32, km2test::quadrantAtlasPixels()))
                             .packedAssets("Gold/png", AtlasWriter().image(1401, 16, 16, 16, 16).finish())
                             .end());
     loadPacks({"Gold_A"});

@@ -28,23 +28,8 @@ using lang::Ref;
 using lvl::AtlasWriter;
 using lvl::LevelWriter;
 
-// 32 x 32: four quadrants (red, green / blue, half-transparent white) with dark borders.
-std::vector<std::uint32_t> atlasPixels() {
-    std::vector<std::uint32_t> p(32 * 32, 0xFF101010u);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool border = x % 16 == 0 || x % 16 == 15 || y % 16 == 0 || y % 16 == 15;
-            if (border) continue;
-            const int q = (y / 16) * 2 + x / 16;
-            const std::uint32_t colours[] = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0x80FFFFFFu};
-            p[static_cast<std::size_t>(y * 32 + x)] = colours[q];
-        }
-    }
-    return p;
-}
-
-std::vector<std::uint8_t> atf32() { return lvl::encodeAtfBgra(32, 32, atlasPixels()); }
-std::vector<std::uint8_t> png32() { return lvl::encodePng(32, 32, atlasPixels()); }
+std::vector<std::uint8_t> atf32() { return lvl::encodeAtfBgra(32, 32, km2test::quadrantAtlasPixels()); }
+std::vector<std::uint8_t> png32() { return lvl::encodePng(32, 32, km2test::quadrantAtlasPixels()); }
 
 struct AnimRecord {
     std::string name;

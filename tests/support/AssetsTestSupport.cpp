@@ -37,6 +37,18 @@ void FakeCodec::extract(lang::Object& sound, host::utils::ByteArray& target, std
     target.setLength(static_cast<std::uint32_t>(target.length() + n * 8));
 }
 
+std::vector<std::uint32_t> quadrantAtlasPixels() {
+    const std::uint32_t colours[] = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0x80FFFFFFu};
+    std::vector<std::uint32_t> p(32 * 32, 0xFF101010u);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool border = x % 16 == 0 || x % 16 == 15 || y % 16 == 0 || y % 16 == 15;
+            if (!border) p[static_cast<std::size_t>(y * 32 + x)] = colours[(y / 16) * 2 + x / 16];
+        }
+    }
+    return p;
+}
+
 AssetsTest::AssetsTest() {
     heap = std::make_unique<engine::utils::memory::Memory>(8u << 20);
     core::Global::installHooks();  // the engine's log lines reach the game's log

@@ -24,6 +24,10 @@ namespace km2test {
 
 // A sound of the fake codec: the first 4 bytes of its data give its length in ms, at most one ms
 // per byte of data.
+// A 32 x 32 ARGB picture of four quadrants (red, green / blue, half-transparent white), each
+// with a dark one-pixel border so that region edges show: the atlas of texture-pack tests.
+std::vector<std::uint32_t> quadrantAtlasPixels();
+
 class FakeSound : public lang::Object {
 public:
     // Length in ms, then filler up to `size` bytes in all.
