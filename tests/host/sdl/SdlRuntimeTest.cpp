@@ -21,6 +21,7 @@
 #include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
 #include "host/text/TextField.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ using lang::Function;
 class SdlRuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string why;
         runtime = SdlRuntime::create(SdlRuntime::Options{320, 240, false, "km2 test"}, &why);
         if (!runtime) GTEST_SKIP() << "SDL's offscreen driver gives no window with an OpenGL 3.3 context here: " << why;
@@ -43,6 +43,8 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
+    // The offscreen driver for this test only; the process's own setting comes back afterwards.
+    km2test::ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
     std::unique_ptr<SdlRuntime> runtime;
 };
 
