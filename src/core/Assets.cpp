@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Global.h"
+#include "display/TextureAnim.h"
 #include "display/TimelineMovie.h"
 #include "display/TimelineObject.h"
 #include "display/TimelineShape2.h"
@@ -105,7 +106,7 @@ void Assets::resetForTests() {
     sAchSounds = true;
     sLoaderHooks = {};
     sSoundCodec = &mediaSoundCodec();
-    sDisplayFactories = {};
+    sDisplayFactories = builtInDisplayFactories();
     sSilentTraced.clear();
 
     mLevels.clear();
@@ -621,10 +622,7 @@ void Assets::processTextureAssets(const Ref<engine::textures::Texture>& atlas, c
                     labels.emplace_back(static_cast<std::uint32_t>(Memory::li16(q)), std::move(label));
                     q += 4 + static_cast<std::uint32_t>(labels.back().second.size());
                 }
-                if (sDisplayFactories.textureAnim) {
-                    mPoolTextureAnims.push_back(
-                        sDisplayFactories.textureAnim(activeMovieName.str(), *activeMovieTextures, 25, labels));
-                }
+                addTextureAnim(activeMovieName.str(), *activeMovieTextures, labels);
                 activeMovieTextures = nullptr;
                 p = q;
                 break;
@@ -1081,6 +1079,62 @@ bool Assets::overrideTimelineObject(const std::string& name, const Ref<DisplayOb
     pool.clear();
     pool.push_back(object);
     return true;
+}
+
+Assets::DisplayFactories Assets::builtInDisplayFactories() {
+    DisplayFactories factories;
+    factories.textureAnim = [](const std::string& name, const std::vector<Ref<engine::textures::Texture>>& textures,
+                               double fps,
+                               const std::vector<std::pair<std::uint32_t, std::string>>& labels) -> Ref<lang::Object> {
+        if (textures.empty()) {
+            // Nothing to show: a movie without frames is passed over rather than failing its pack.
+            game::log("[ASSETS] Movie without frames: " + name);
+            return nullptr;
+        }
+        Ref<display::TextureAnim> anim = lang::make<display::TextureAnim>(name, textures, fps);
+        for (const auto& [frame, label] : labels) anim->addLabel(static_cast<std::int32_t>(frame), label);
+        anim->setName(name);
+        return anim;
+    };
+    return factories;
+}
+
+void Assets::addTextureAnim(const std::string& name, const std::vector<Ref<engine::textures::Texture>>& textures,
+                            const std::vector<std::pair<std::uint32_t, std::string>>& labels) {
+    if (!sDisplayFactories.textureAnim) return;
+    bool known = false;
+    for (const Ref<lang::Object>& entry : mPoolTextureAnims) {
+        auto anim = lang::as<display::TextureAnim>(entry);
+        if (!anim || anim->id() != name) continue;
+        if (!known) {  // the loaded one: its label tables are shared with its clones
+            anim->clearLabels();
+            for (const auto& [frame, label] : labels) anim->addLabel(static_cast<std::int32_t>(frame), label);
+        }
+        known = true;
+        if (!textures.empty()) anim->replaceTextures(textures);
+    }
+    if (known) return;
+    if (Ref<lang::Object> anim = sDisplayFactories.textureAnim(name, textures, 25, labels))
+        mPoolTextureAnims.push_back(std::move(anim));
+}
+
+Ref<display::TextureAnim> Assets::getEngineMovie(const std::string& name) {
+    Ref<display::TextureAnim> first;
+    for (auto it = mPoolTextureAnims.rbegin(); it != mPoolTextureAnims.rend(); ++it) {
+        auto anim = lang::as<display::TextureAnim>(*it);
+        if (!anim || anim->id() != name) continue;
+        if (anim->bAvailable) {
+            anim->bAvailable = false;
+            anim->setAlpha(1.0);
+            return anim;
+        }
+        first = anim;  // ends as the one nearest the start
+    }
+    if (!first) throw lang::Error("Unknown movie with name: " + name);
+    Ref<display::TextureAnim> copy = first->clone();
+    copy->bAvailable = false;
+    mPoolTextureAnims.push_back(copy);
+    return copy;
 }
 
 Ref<DisplayObject> Assets::getHvezdy() {

@@ -49,6 +49,10 @@
 #include "lang/String.h"
 
 
+namespace display {
+class TextureAnim;
+}
+
 namespace core {
 
 class Assets : public lang::Object {
@@ -161,6 +165,11 @@ public:
     // The restore after a lost context takes over here; until it exists only the timer is cleared.
     void onContextCreated();
 
+    // A movie definition of an atlas block, made with DisplayFactories::textureAnim. When the
+    // level is read again (reloaded, or its textures restored) the animations of that name take
+    // the new frames and labels in place, so the pool does not grow with every reading.
+    static void addTextureAnim(const std::string& name, const std::vector<lang::Ref<engine::textures::Texture>>& textures,
+                               const std::vector<std::pair<std::uint32_t, std::string>>& labels);
     // Runs the atlas definitions in the heap block `data` against `atlas` and frees the block.
     // Definitions are read only within the block: an undefined sub-command, a missing
     // terminator, an entry that crosses the block's end, an id beyond its table, a movie frame or
@@ -216,7 +225,9 @@ public:
     // Not owned; the media layer's codec unless a test installs another; null: compressed sounds
     // are passed over.
     static inline SoundCodec* sSoundCodec = nullptr;
-    static inline DisplayFactories sDisplayFactories;
+    // The game's own types; tests may install others.
+    static DisplayFactories builtInDisplayFactories();
+    static inline DisplayFactories sDisplayFactories = builtInDisplayFactories();
 
     // ===================== registry =====================
     static inline std::map<std::string, lang::Ref<AssetsPerLevel>> mLevels;
@@ -303,6 +314,9 @@ public:
     static lang::Ref<engine::display::Sprite> getTimelineObjectInSprite(const std::string& name, bool touchable = false);
     // Makes `object` the only pooled instance of the named definition; false for id 0.
     static bool overrideTimelineObject(const std::string& name, const lang::Ref<engine::display::DisplayObject>& object);
+    // An available texture animation of that name (the one loaded first, then clones made as
+    // earlier ones are in use); Error "Unknown movie with name: " + name when none has it.
+    static lang::Ref<display::TextureAnim> getEngineMovie(const std::string& name);
     // The single star field, centred on the current engine's stage.
     static lang::Ref<engine::display::DisplayObject> getHvezdy();
     // Logs the table sizes.

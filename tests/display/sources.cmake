@@ -1,6 +1,7 @@
 target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/DebugTest.cpp
   ${KM2_PKG_DIR}/SensorRegistryTest.cpp
+  ${KM2_PKG_DIR}/TextureAnimTest.cpp
   ${KM2_PKG_DIR}/TimelineFuzzTest.cpp
   ${KM2_PKG_DIR}/TimelineGoldenTest.cpp
   ${KM2_PKG_DIR}/TimelineMendTest.cpp
