@@ -7,6 +7,7 @@
 #include "core/Assets.h"
 #include "core/Global.h"
 #include "display/Debug.h"
+#include "display/Hvezdy.h"
 #include "display/ITimelineShell.h"
 #include "display/TimelineMovie.h"
 #include "display/TimelineShape2.h"
@@ -25,6 +26,7 @@ void resetForTests() {
     core::AppPictures::resetForTests();
     core::Assets::resetForTests();
     display::Debug::resetForTests();
+    display::Hvezdy::resetForTests();
     display::ITimelineShell::install(nullptr);
     display::TimelineMovie::resetPool();
     display::TimelineSprite::resetPool();

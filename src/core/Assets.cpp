@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Global.h"
+#include "display/Hvezdy.h"
 #include "display/TextureAnim.h"
 #include "display/TimelineMovie.h"
 #include "display/TimelineObject.h"
@@ -1083,6 +1084,7 @@ bool Assets::overrideTimelineObject(const std::string& name, const Ref<DisplayOb
 
 Assets::DisplayFactories Assets::builtInDisplayFactories() {
     DisplayFactories factories;
+    factories.starField = [] { return Ref<DisplayObject>(lang::make<display::Hvezdy>()); };
     factories.textureAnim = [](const std::string& name, const std::vector<Ref<engine::textures::Texture>>& textures,
                                double fps,
                                const std::vector<std::pair<std::uint32_t, std::string>>& labels) -> Ref<lang::Object> {

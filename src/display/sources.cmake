@@ -1,5 +1,6 @@
 target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Debug.cpp
+  ${KM2_PKG_DIR}/Hvezdy.cpp
   ${KM2_PKG_DIR}/ITimelineShell.cpp
   ${KM2_PKG_DIR}/SensorQuad.cpp
   ${KM2_PKG_DIR}/TextureAnim.cpp

@@ -8,6 +8,7 @@
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "display/Hvezdy.h"
 #include "display/SensorQuad.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/Engine.h"
@@ -219,6 +220,7 @@ void Scene::onResize() {
             _layerHvezdy->setX(engine->stage()->stageWidth() / 2);
             _layerHvezdy->setY(engine->stage()->stageHeight() / 2);
         }
+        if (auto* stars = dynamic_cast<display::Hvezdy*>(_layerHvezdy.get())) stars->baseScale = scaleX();
     }
     updateParalax(0);
     if (auto* j = juggler()) {

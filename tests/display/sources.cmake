@@ -1,5 +1,6 @@
 target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/DebugTest.cpp
+  ${KM2_PKG_DIR}/HvezdyTest.cpp
   ${KM2_PKG_DIR}/SensorRegistryTest.cpp
   ${KM2_PKG_DIR}/TextureAnimTest.cpp
   ${KM2_PKG_DIR}/TimelineFuzzTest.cpp

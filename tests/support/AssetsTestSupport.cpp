@@ -1,5 +1,9 @@
 #include "support/AssetsTestSupport.h"
 
+#include "host/display/Stage.h"
+#include "host/display/Stage3D.h"
+#include "host/gl/EglPlatform.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -111,6 +115,22 @@ void AssetsTest::startEngine() {
     runtime.runCompletions();
     ASSERT_TRUE(engine->contextValid());
     engine->start();
+}
+
+bool AssetsTest::startGlEngine(int width, int height, std::string* why) {
+    if (!host::gl::EglPlatform::available(why)) return false;
+    runtime.stage().setStageSize(width, height);
+    glFrame = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
+    runtime.stage().stage3Ds()[0]->setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(glFrame));
+    startEngine();
+    return engine && engine->contextValid();
+}
+
+lang::Ref<host::display::BitmapData> AssetsTest::glPicture() {
+    auto picture = lang::make<host::display::BitmapData>(runtime.stage().stageWidth(), runtime.stage().stageHeight(),
+                                                         false, 0xFF000000);
+    if (glFrame) glFrame->paint(*picture);
+    return picture;
 }
 
 std::string AssetsTest::fatalText() const {

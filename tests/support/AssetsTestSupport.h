@@ -14,6 +14,8 @@
 #include "core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/utils/memory/Memory.h"
+#include "host/display/BitmapData.h"
+#include "host/headless/CapturingGlPlatform.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/utils/ByteArray.h"
 #include "lvl/LevelWriter.h"
@@ -76,6 +78,12 @@ protected:
 
     // An engine with a null GPU device and a valid context, made current.
     void startEngine();
+    // The same on OpenGL (EGL surfaceless) with a native stage of width x height: what the engine
+    // presents lands in glFrame. False (nothing started) where this machine has no GL; `why`
+    // says why.
+    bool startGlEngine(int width, int height, std::string* why = nullptr);
+    // The last presented GL frame as an opaque bitmap of the native stage's size.
+    lang::Ref<host::display::BitmapData> glPicture();
     // The text of the engine's fatal-error box, or "".
     std::string fatalText() const;
 
@@ -91,6 +99,7 @@ protected:
     std::vector<Progress> progress;
     int engineReady = 0;
     lang::Ref<engine::core::Engine> engine;
+    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> glFrame;
 };
 
 }  // namespace km2test
