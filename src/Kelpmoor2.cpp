@@ -5,6 +5,7 @@
 
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "core/ShellProbe.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/Engine.h"
 #include "gui/Menu.h"
@@ -55,6 +56,11 @@ bool Kelpmoor2::registerScene(const std::string& name, SceneFactory factory) {
     if (sceneIndex(name) < 0) return false;
     registry()[name] = std::move(factory);
     return true;
+}
+
+bool Kelpmoor2::hasScene(const std::string& name) {
+    const auto it = registry().find(name);
+    return it != registry().end() && static_cast<bool>(it->second);
 }
 
 lang::Ref<scenes::Scene> Kelpmoor2::createScene(const std::string& name) {
@@ -111,6 +117,7 @@ void Kelpmoor2::startGame() {
     Global::currentScene = scene;
     addChildAt(scene, 0);
     addMenu();
+    core::ShellProbe::note("startScene", "Logo", Global::instance().lastScenePosition);
     scene->onInit();
     onUniverzalAssetsLoaded();
 }
@@ -169,6 +176,7 @@ void Kelpmoor2::loadScene() {
     Global::currentScene = scene;
     Global::onAnimLabel = lang::Function::bind(scene.get(), &scenes::Scene::onAnimLabel);
     addChildAt(scene, 0);
+    core::ShellProbe::note("startScene", Global::currentLevel, Global::instance().lastScenePosition);
     scene->onInit();
     if (Global::instance().guiMenu) Global::instance().guiMenu->setVisible(true);
 }

@@ -37,6 +37,8 @@ public:
     // Makes `factory` the maker of the scene class of table name `name`; false for a name
     // outside the table.
     static bool registerScene(const std::string& name, SceneFactory factory);
+    // Whether a scene class is registered under `name`.
+    static bool hasScene(const std::string& name);
     // A new scene of that table name (the stand-in when no class is registered); null outside
     // the table.
     static lang::Ref<scenes::Scene> createScene(const std::string& name);

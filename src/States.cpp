@@ -12,6 +12,24 @@ void States::reset() {
     Kompotarna->reset();
 }
 
+void States::resetTablesOnArrival(const std::string& scene, const lang::String& arrival) {
+    if (scene == "Majak") {
+        if (arrival != "Tuleni" && arrival != "TuleniBalon") {
+            Majak->reset();
+            Tuleni->reset();
+        }
+    } else if (scene == "Tuleni") {
+        if (arrival != "Majak") {
+            Tuleni->reset();
+            Majak->reset();
+            Tuleni->balonek = 3;
+            Majak->balonek = 3;
+        }
+    } else if (scene == "Kompotarna") {
+        if (arrival != "Strojovna" && arrival != "Kanal") Kompotarna->reset();
+    }
+}
+
 void States::resetForTests() {
     States().reset();
     levelName = nullptr;

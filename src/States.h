@@ -55,6 +55,15 @@ public:
     // Time in ms at which each level's enforced silence ends, by level name.
     static inline std::map<std::string, double> silenceEnding;
 
+    // The owning scene's reset of the shared tables as it starts, by where the gnome arrives
+    // from, so that walking inside a group keeps the state and any other entry (a save slot
+    // included) starts afresh:
+    //   "Majak"      unless from "Tuleni" or "TuleniBalon": Majak and Tuleni reset;
+    //   "Tuleni"     unless from "Majak": Tuleni and Majak reset, then balonek = 3 in both;
+    //   "Kompotarna" unless from "Strojovna" or "Kanal": Kompotarna reset.
+    // Every other scene leaves the tables alone.
+    static void resetTablesOnArrival(const std::string& scene, const lang::String& arrival);
+
     // Every field back to its start value, the tables reset in place (tests).
     static void resetForTests();
 };

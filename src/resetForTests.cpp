@@ -6,6 +6,7 @@
 #include "core/AppPictures.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "core/ShellProbe.h"
 #include "display/Debug.h"
 #include "display/Hvezdy.h"
 #include "display/ITimelineShell.h"
@@ -22,6 +23,7 @@ void resetForTests() {
     Kelpmoor2::resetForTests();
     States::resetForTests();
     core::Global::reset();
+    core::ShellProbe::install(nullptr);
     scenes::Scene::resetForTests();
     core::AppPictures::resetForTests();
     core::Assets::resetForTests();

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "host/display/Stage.h"
 #include "host/filesystem/File.h"
+#include "scenes/SceneTable.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ void GameStart::operator()(Application& application) {
         host::filesystem::File::setApplicationDirectory(application.options().dataDirectory);
     }
     core::Global::installHooks();
+    scenes::registerSceneClasses();
     main_ = lang::make<game::Main>();
     application.nativeStage().addChild(main_);
 }

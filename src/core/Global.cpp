@@ -7,6 +7,7 @@
 #include "Kelpmoor2.h"
 #include "States.h"
 #include "core/Assets.h"
+#include "core/ShellProbe.h"
 #include "display/Debug.h"
 #include "display/ISensor.h"
 #include "display/ITimelineShell.h"
@@ -173,6 +174,7 @@ void Global::localPlayerNotAuthenticated() {
 // =============================================================================================
 
 void Global::zatmeni(bool state, double time, const lang::String& scene, const lang::String& fromScene, bool stopAtmo) {
+    ShellProbe::note("zatmeni", state, time, scene, fromScene, stopAtmo);
     double width = 0, height = 0;
     engineStageSize(kelpmoorRoot.get(), width, height);
     if (qZatmivacka) {
@@ -222,6 +224,7 @@ void Global::onZatmeni(const lang::String& scene) {
     } else if (lastScenePosition == "Load") {
         if (guiMenu) guiMenu->loadFromSlot(guiMenu->slotToLoad, false);
     } else if (currentScene) {
+        ShellProbe::note("label", nullptr, "onZatmeni");
         currentScene->onAnimLabel(nullptr, "onZatmeni");
     }
 }
@@ -229,6 +232,7 @@ void Global::onZatmeni(const lang::String& scene) {
 void Global::loadScene(const std::string& name) {
     if (isLoadingScene) return;
     isLoadingScene = true;
+    ShellProbe::note("loadScene", name);
     if (qZatmivacka) {
         if (auto* j = juggler()) j->removeTweens(qZatmivacka.get());
     }
@@ -418,6 +422,7 @@ void Global::onResize() {
 }
 
 void Global::addAchievement(const std::string& name) {
+    ShellProbe::note("addAchievement", name);
     if (GameCenter::isAuthenticated()) {
         // A failing report must not cost the progress below.
         try {
@@ -432,7 +437,9 @@ void Global::addAchievement(const std::string& name) {
 }
 
 void Global::onGlobalAnimLabel(engine::display::DisplayObjectContainer* anim, const lang::String& label) {
-    if (currentScene) currentScene->onAnimLabel(anim, label);
+    if (!currentScene) return;
+    ShellProbe::note("label", anim ? anim->name() : lang::String(), label);
+    currentScene->onAnimLabel(anim, label);
 }
 
 void Global::onGlobalAddNamedObject(engine::display::DisplayObject* object) {

@@ -3,6 +3,7 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Assets.cpp
   ${KM2_PKG_DIR}/AssetsPerLevel.cpp
   ${KM2_PKG_DIR}/Global.cpp
+  ${KM2_PKG_DIR}/ShellProbe.cpp
 )
 # The pictures that come with the application, drawn by tools/apppictures at build time.
 set(KM2_APP_PICTURES ${CMAKE_BINARY_DIR}/generated/core/AppPicturesData.cpp)

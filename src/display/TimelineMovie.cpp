@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Assets.h"
+#include "core/ShellProbe.h"
 #include "display/ITimelineShell.h"
 #include "engine/animation/Juggler.h"
 #include "engine/filters/ColorMatrixFilter.h"
@@ -72,7 +73,7 @@ void TimelineMovie::start() {
         init();
     } catch (...) {
         // Not left on the juggler to fail again every frame.
-        stop();
+        halt();
         throw;
     }
 }
@@ -136,12 +137,17 @@ void TimelineMovie::removeFromJuggler() {
 
 void TimelineMovie::stopWithLog(const char* why) {
     game::log("[movie] " + name().str() + " " + why + ": stopped");
-    stop();
+    halt();
 }
 
 // --- playback ---
 
 void TimelineMovie::play() {
+    if (hasName()) core::ShellProbe::note("play", name());
+    resume();
+}
+
+void TimelineMovie::resume() {
     if (mPlaying) return;
     mPlaying = true;
     mCurrentLabel = nullptr;
@@ -150,12 +156,17 @@ void TimelineMovie::play() {
 }
 
 void TimelineMovie::stop() {
+    if (hasName()) core::ShellProbe::note("stop", name(), mCurrentFrame);
+    halt();
+}
+
+void TimelineMovie::halt() {
     mPlaying = false;
     removeFromJuggler();
 }
 
 void TimelineMovie::playAll() {
-    play();
+    resume();
     for (std::size_t i = mChildren.size(); i-- > 0;) {
         if (i >= mChildren.size()) continue;
         if (auto* movie = dynamic_cast<TimelineMovie*>(mChildren[i].get())) movie->playAll();
@@ -163,10 +174,19 @@ void TimelineMovie::playAll() {
 }
 
 void TimelineMovie::stopAll() {
-    stop();
+    if (hasName()) core::ShellProbe::note("stopAll", name());
+    halt();
     for (std::size_t i = mChildren.size(); i-- > 0;) {
         if (i >= mChildren.size()) continue;
-        if (auto* movie = dynamic_cast<TimelineMovie*>(mChildren[i].get())) movie->stopAll();
+        if (auto* movie = dynamic_cast<TimelineMovie*>(mChildren[i].get())) movie->stopAllQuietly();
+    }
+}
+
+void TimelineMovie::stopAllQuietly() {
+    halt();
+    for (std::size_t i = mChildren.size(); i-- > 0;) {
+        if (i >= mChildren.size()) continue;
+        if (auto* movie = dynamic_cast<TimelineMovie*>(mChildren[i].get())) movie->stopAllQuietly();
     }
 }
 
@@ -181,14 +201,15 @@ void TimelineMovie::playChildAt(std::int32_t index) {
 }
 
 void TimelineMovie::pause(double delay) {
-    stop();
+    halt();
     Juggler* juggler = Juggler::engineJuggler();
     if (!juggler) return;
     if (dcResume) juggler->remove(dcResume);
-    dcResume = juggler->delayCall(lang::Function::bind(this, &TimelineMovie::play), delay);
+    dcResume = juggler->delayCall(lang::Function::bind(this, &TimelineMovie::resume), delay);
 }
 
 void TimelineMovie::gotoAndPlay(const lang::Value& frame) {
+    if (hasName()) core::ShellProbe::note("gotoAndPlay", name(), frame);
     lang::KeepAlive keep(this);
     if (!mPlaying) {
         mPlaying = true;
@@ -199,6 +220,7 @@ void TimelineMovie::gotoAndPlay(const lang::Value& frame) {
 }
 
 void TimelineMovie::gotoAndStop(const lang::Value& frame) {
+    if (hasName()) core::ShellProbe::note("gotoAndStop", name(), frame);
     lang::KeepAlive keep(this);
     if (mPlaying) {
         mPlaying = false;
@@ -208,6 +230,7 @@ void TimelineMovie::gotoAndStop(const lang::Value& frame) {
 }
 
 void TimelineMovie::nextFrame() {
+    if (hasName()) core::ShellProbe::note("nextFrame", name(), mCurrentFrame);
     if (!(mTotalFrames > mCurrentFrame)) return;
     lang::KeepAlive keep(this);
     const std::uint32_t generation = mGeneration;
@@ -348,7 +371,7 @@ void TimelineMovie::runFrame(std::uint32_t generation) {
                     break;
                 case cmdSoundVBR:
                 case cmdSoundLNG: soundByName(op, r, true); break;
-                case cmdStop: stop(); break;
+                case cmdStop: halt(); break;
                 case cmdRelease: removeAndDispose(); return;
                 case cmdShowFrame:
                     mReuseChildren = false;
@@ -420,7 +443,7 @@ bool TimelineMovie::endOfRun(std::uint32_t after, std::uint32_t generation, bool
         mCurrentTime -= mTotalTime;
         return true;
     }
-    stop();
+    halt();
     mPointer = after;
     return false;
 }
@@ -591,7 +614,7 @@ void TimelineMovie::seekToFrame(const lang::Value& frame) {
                     done = frameMatches(frame);
                     break;
                 case cmdEnd:
-                    stop();
+                    halt();
                     done = true;
                     break;
                 default:
@@ -601,7 +624,7 @@ void TimelineMovie::seekToFrame(const lang::Value& frame) {
         }
     } catch (const OutOfBytes&) {
         // The definition ends inside an operation: as at its end.
-        stop();
+        halt();
         r.pos = mPointerTail;
     }
     mPointer = r.pos;

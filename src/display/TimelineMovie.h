@@ -56,6 +56,8 @@ public:
     void nextFrame();
     void prevFrame();
     // Resumes one frame duration later, dropping a pending label; nothing while playing.
+    // play, stop, gotoAndPlay, gotoAndStop and nextFrame of a named movie are reported to the
+    // shell probe (the scenes' calls; the movie's own stops and resumes are not).
     void play();
     // play() on this movie and every movie below it.
     void playAll();
@@ -153,6 +155,11 @@ private:
     void addToJuggler();
     void removeFromJuggler();
     void stopWithLog(const char* why);
+    // play / stop without the report: the movie's own resumes and stops.
+    void resume();
+    void halt();
+    void stopAllQuietly();
+    bool hasName() const { return !name().isNull() && !name().value().empty(); }
 
     // Grows whenever the movie is restarted, seeked, jumped or disposed: a step that called out
     // compares it to end when its state is no longer its own.

@@ -2,7 +2,10 @@
 
 namespace lang {
 
-// lang keeps no mutable statics yet; a new one is reset here.
-void resetForTests() {}
+namespace detail {
+void resetRandomForTests();
+}
+
+void resetForTests() { detail::resetRandomForTests(); }
 
 }  // namespace lang

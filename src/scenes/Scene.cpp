@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <regex>
 
 #include "Main.h"
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "core/ShellProbe.h"
 #include "display/Hvezdy.h"
 #include "display/SensorQuad.h"
 #include "engine/animation/Juggler.h"
@@ -16,6 +18,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/TouchProcessor.h"
 #include "host/display/Stage.h"
+#include "host/Runtime.h"
 #include "host/trace.h"
 #include "host/utils/timers.h"
 #include "lang/Error.h"
@@ -72,6 +75,7 @@ void Scene::resetForTests() {
     sTouchesMoved.clear();
     sTouchesEnded.clear();
     sNumTouches = 0;
+    sLiftTouchId = -1;
     sCurrentPosA = sPreviousPosA = sCurrentPosB = sPreviousPosB = sFirstMovePos = sCurrentVector = sPreviousVector =
         sPoint = host::geom::Point();
 }
@@ -86,7 +90,12 @@ Scene::Scene(std::string className) : mGlobal(core::Global::instance()), classNa
     mGlobal.zatmeni(false, 1.5);
 }
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // A scene dropped without dispose (tests) still leaves no timer behind.
+    if (host::Runtime* runtime = host::Runtime::current()) {
+        for (std::uint32_t id : mTimers) runtime->clearTimeout(id);
+    }
+}
 
 std::string Scene::toString() const {
     return "[object " + className_ + "]";
@@ -134,6 +143,71 @@ void Scene::onInit() {
 void Scene::startLevel(engine::events::EnterFrameEvent*) {
     removeEventListener(engine::events::Event::ENTER_FRAME, mStartListener);
     addEventListener(engine::events::Event::ENTER_FRAME, mFrameListener);
+}
+
+void Scene::onEnterFrame(engine::events::EnterFrameEvent* e) {
+    const double passedTime = e ? e->passedTime() : 0.0;
+    updateFocus(passedTime);
+    updateParalax(passedTime);
+}
+
+namespace {
+void setXIfDifferent(DisplayObject& o, double v) {
+    if (o.x() != v) o.setX(v);
+}
+void setYIfDifferent(DisplayObject& o, double v) {
+    if (o.y() != v) o.setY(v);
+}
+}  // namespace
+
+void Scene::placeLayers(DisplayObject* layer, Placement variant, double passedTime) {
+    auto* stage = dynamic_cast<engine::display::Stage*>(base());
+    if (!layer || !stage) return;
+    layer->setScale(scalePercent + 1);
+    const double sx = positionX / stageCenterX * 0.5;
+    const double tx = scaleX() * gameWidth - stage->stageWidth();
+    setXIfDifferent(*layer, sx * (tx + (layer->scaleX() * 850 - 850)));
+    const double sy = positionY / stageCenterY * 0.5;
+    const double ty = scaleX() * gameHeight - stageHeight;
+    setYIfDifferent(*layer, sy * (ty + (layer->scaleY() * 600 - 600)));
+
+    auto placeStars = [&] {
+        if (!_layerHvezdy) return;
+        _layerHvezdy->setX(sx * (tx * 0.8 + (_layerHvezdy->scaleX() * 850 - 850)));
+        _layerHvezdy->setY(sy * (ty + (_layerHvezdy->scaleY() * 600 - 600)));
+    };
+    auto updateStars = [&] { updateStarField(passedTime, sx, sy, tx, ty); };
+    auto followBars = [&] {
+        if (!_layerBoky) return;
+        _layerBoky->setX(layer->x());
+        _layerBoky->setY(layer->y());
+        _layerBoky->setScale(layer->scaleX());
+    };
+    switch (variant) {
+        case Placement::StarsAndBars:
+            updateStars();
+            followBars();
+            break;
+        case Placement::StarsPlacedAndBars:
+            placeStars();
+            updateStars();
+            followBars();
+            break;
+        case Placement::BarsThenStars:
+            followBars();
+            updateStars();
+            break;
+        case Placement::BarsOnly:
+            followBars();
+            break;
+        case Placement::LayerOnly:
+            break;
+    }
+    Scene::updateParalax(passedTime);
+}
+
+void Scene::updateStarField(double passedTime, double sx, double sy, double tx, double ty) {
+    if (auto* stars = dynamic_cast<display::Hvezdy*>(_layerHvezdy.get())) stars->update(passedTime, sx, sy, tx, ty, scalePercent);
 }
 
 void Scene::updateParalax(double) {
@@ -234,6 +308,11 @@ void Scene::onResize() {
 
 void Scene::dispose() {
     host::trace("-->scene dispose " + toString());
+    if (host::Runtime* runtime = host::Runtime::current()) {
+        for (std::uint32_t id : mTimers) runtime->clearTimeout(id);
+    }
+    mTimers.clear();
+    mDragTouchId = -1;
     auto* engine = engine::core::Engine::current();
     if (engine && engine->touchProcessor()) engine->touchProcessor()->cancelTouches();
     if (auto* j = juggler()) {
@@ -345,6 +424,7 @@ DisplayObjectContainer* Scene::onDragItemObject(DisplayObject* obj, double scale
     }
     addChild(draggingObject);
     disableZoomImmediate();
+    mDragTouchId = sLiftTouchId;
     return draggingObject.get();
 }
 
@@ -354,7 +434,114 @@ void Scene::removeDraggingObject() {
         draggingObject->removeFromParent(true);
         draggingObject = nullptr;
     }
+    mDragTouchId = -1;
     setZoomEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touch forms, drag binding, timers
+// ---------------------------------------------------------------------------------------------
+
+display::ISensor* Scene::eventSensor(engine::events::TouchEvent* e) {
+    return e ? dynamic_cast<display::ISensor*>(e->currentTarget()) : nullptr;
+}
+
+display::ISensor* Scene::touchSensor(engine::events::Touch* touch) {
+    return touch ? dynamic_cast<display::ISensor*>(touch->target()) : nullptr;
+}
+
+namespace {
+// The first began touch of the event: a drag that starts while the event is handled is bound
+// to it.
+std::int32_t firstBeganTouch(engine::events::TouchEvent* e) {
+    if (!e) return -1;
+    for (const Ref<engine::events::Touch>& touch : e->touches()) {
+        if (touch->phase() == "began") return touch->id();
+    }
+    return -1;
+}
+}  // namespace
+
+display::ISensor* Scene::releasedOn(engine::events::TouchEvent* e, bool noCameraDrag) {
+    display::ISensor* sensor = eventSensor(e);
+    sLiftTouchId = firstBeganTouch(e);
+    if (!sensor) return nullptr;
+    const auto ended = e->getTouches(this, "ended");
+    if (!sensor->enabled() || ended.empty()) return nullptr;
+    if (noCameraDrag && bWasMoving) return nullptr;
+    return sensor;
+}
+
+void Scene::sortTouches(engine::events::TouchEvent* e) {
+    sTouchesBegan.clear();
+    sTouchesMoved.clear();
+    sTouchesEnded.clear();
+    sLiftTouchId = firstBeganTouch(e);
+    if (!e) return;
+    for (const Ref<engine::events::Touch>& touch : e->touches()) {
+        const std::string& phase = touch->phase();
+        if (phase == "began") sTouchesBegan.push_back(touch);
+        else if (phase == "moved") sTouchesMoved.push_back(touch);
+        else if (phase == "ended") sTouchesEnded.push_back(touch);
+    }
+}
+
+void Scene::recordPress(engine::events::TouchEvent* e, engine::events::Touch* touch) {
+    if (e && touch && e->touches().size() == 1) {
+        mOnPressedX = touch->globalX();
+        mOnPressedY = touch->globalY();
+        mCanDetectWalkChange = true;
+    } else {
+        mCanDetectWalkChange = false;
+    }
+}
+
+display::ISensor* Scene::tapTarget(engine::events::Touch* touch) const {
+    display::ISensor* sensor = touchSensor(touch);
+    if (!sensor || !sensor->enabled() || bWasMoving) return nullptr;
+    return sensor;
+}
+
+void Scene::followTouch(engine::events::Touch* touch) {
+    if (!touch) return;
+    touch->getLocation(this, mPoint);
+    if (draggingObject && carriesItem(touch)) {
+        setXIfDifferent(*draggingObject, mPoint.x);
+        setYIfDifferent(*draggingObject, mPoint.y);
+    }
+}
+
+bool Scene::carriesItem(const engine::events::Touch* touch) const {
+    return draggingObject && touch && mDragTouchId >= 0 && touch->id() == mDragTouchId;
+}
+
+void Scene::bindDrag(const engine::events::Touch* touch) {
+    mDragTouchId = touch ? touch->id() : -1;
+}
+
+void Scene::onDragTouchEnded(engine::events::Touch*) {
+    removeDraggingObject();
+}
+
+std::uint32_t Scene::setTimeout(std::function<void()> action, double delayMs) {
+    host::Runtime* runtime = host::Runtime::current();
+    if (!runtime) throw lang::IllegalOperationError("No runtime is running.");
+    auto id = std::make_shared<std::uint32_t>(0);
+    *id = runtime->schedule(
+        [this, id, action = std::move(action)] {
+            mTimers.erase(std::remove(mTimers.begin(), mTimers.end(), *id), mTimers.end());
+            action();
+        },
+        delayMs);
+    mTimers.push_back(*id);
+    return *id;
+}
+
+void Scene::clearTimeout(std::uint32_t id) {
+    const auto it = std::find(mTimers.begin(), mTimers.end(), id);
+    if (it == mTimers.end()) return;
+    mTimers.erase(it);
+    if (host::Runtime* runtime = host::Runtime::current()) runtime->clearTimeout(id);
 }
 
 DisplayObject* Scene::addAnimation(DisplayObjectContainer* target, const lang::String& id, double x, double y,
@@ -449,7 +636,8 @@ void Scene::updateFocus(double) {
     _focusVScale *= 0.2;
 }
 
-void Scene::focusTo(double atX, double atY, double atZoom, bool animate, bool enableZoom, bool) {
+void Scene::focusTo(double atX, double atY, double atZoom, bool animate, bool enableZoom, bool forceZoom) {
+    if (!mQuietProbe) core::ShellProbe::note("focusTo", atX, atY, atZoom, animate, enableZoom, forceZoom);
     if (!bIsWide) {
         atY = 0;
         atZoom = _focusZoom;
@@ -495,10 +683,13 @@ void Scene::focusTo(double atX, double atY, double atZoom, bool animate, bool en
 }
 
 void Scene::weekFocusTo(double atX, double atY, double atZoom, double ac) {
+    core::ShellProbe::note("weekFocusTo", atX, atY, atZoom, ac);
     if (bWasMoving) return;
     host::trace("atZoom: " + lang::str(atZoom) + " maxScale: " + lang::str(maxScale) +
                 " zoomFactor: " + lang::str(zoomFactor));
+    mQuietProbe = true;
     focusTo(atX, atY, atZoom, true, true, false);
+    mQuietProbe = false;
     setFocusAC(ac);
 }
 
@@ -544,6 +735,7 @@ void Scene::stopCamera(double time) {
 }
 
 void Scene::setZoomEnabled(bool value) {
+    core::ShellProbe::note("zoomEnabled", value);
     if (value == mZoomEnabled) return;
     auto* j = juggler();
     if (j) {
@@ -561,6 +753,7 @@ void Scene::setZoomEnabled(bool value) {
 }
 
 void Scene::disableZoomImmediate() {
+    core::ShellProbe::note("disableZoomImmediate");
     if (auto* j = juggler()) {
         if (twZoomEnabler) j->remove(twZoomEnabler);
         if (twCamEnabler) j->remove(twCamEnabler);
@@ -602,6 +795,19 @@ void Scene::focusOnPoint(const host::geom::Point& point, bool slow, double) {
 }
 
 void Scene::onTouch(engine::events::TouchEvent* event) {
+    // The sensors' listeners (the scene's onTouchSensor) ran before this one for the same event.
+    // A drag whose finger has lifted ends now if they left it open; a drag started in this event
+    // without a known finger is bound to its first began touch.
+    if (draggingObject && mDragTouchId < 0) mDragTouchId = firstBeganTouch(event);
+    if (draggingObject && mDragTouchId >= 0) {
+        for (const Ref<engine::events::Touch>& touch : event->touches()) {
+            if (touch->id() == mDragTouchId && touch->phase() == "ended") {
+                onDragTouchEnded(touch.get());
+                if (draggingObject) removeDraggingObject();
+                break;
+            }
+        }
+    }
     sTouchesBegan.clear();
     sTouchesMoved.clear();
     sTouchesEnded.clear();
@@ -665,6 +871,7 @@ void Scene::onTouch(engine::events::TouchEvent* event) {
         }
     }
     if (sNumTouches < 1) bWasMoving = false;
+    sLiftTouchId = -1;
 }
 
 void Scene::onMouseWheelEvent(host::events::MouseEvent* e) {

@@ -14,8 +14,27 @@
 // its goal with a weight _focusCam that a tween raises to 1 and lowers to 0 again. The step is
 // per frame, not per second. Only the zoom and the vertical offset are animated; the vertical
 // offset moves only on stages wider than the artwork.
+//
+// The frame that every scene shares:
+// - onEnterFrame runs the camera spring (updateFocus) and then the scene's updateParalax, every
+//   frame from the one after onInit. Scenes do not override it.
+// - A scene's updateParalax calls placeLayers with its main layer and its placement variant;
+//   placeLayers ends with the base part (corner images on the side bars).
+// - onTouchSensor comes in two forms. Simple: releasedOn(e) says whether a touch ended on the
+//   event's enabled sensor. Sorted: sortTouches(e) fills sTouchesBegan / sTouchesMoved /
+//   sTouchesEnded; then recordPress for began touches, tapTarget for ended ones (an enabled
+//   sensor and no camera drag) and followTouch for moved ones.
+// - An item drag belongs to the finger that lifted it (onDragItem / onDragItemObject bind it to
+//   the first began touch of the event being handled; bindDrag rebinds it). carriesItem(touch)
+//   tells whether a touch is that finger. When that finger lifts and the scene's own handling
+//   did not end the drag, the base calls onDragTouchEnded, whose default sends the item back
+//   (removeDraggingObject); a scene with drop targets overrides it with its drop. So a drag
+//   always ends with its finger, whatever happened to the sensor it began on.
+// - Timers that call into the scene go through setTimeout / clearTimeout of the scene: dispose
+//   cancels every one still pending, so none reaches a disposed scene.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +109,46 @@ public:
                                                                       double scale = 1.5, double ofs = -75);
     // Drops the dragged item (if any) and lets the player move the camera again.
     virtual void removeDraggingObject();
+
+    // ---- the shared frame ----
+    // Where a scene puts its layers for the camera, after the main layer: the star field placed
+    // and/or updated, the side bars following the main layer.
+    enum class Placement { StarsAndBars, StarsPlacedAndBars, BarsThenStars, BarsOnly, LayerOnly };
+    // The main layer at scale scalePercent + 1 and at the camera offset, then the variant's
+    // steps, then the base updateParalax. Nothing while the scene is not on the engine's stage.
+    void placeLayers(engine::display::DisplayObject* layer, Placement variant, double passedTime);
+
+    // ---- touches ----
+    // The event's sensor (its currentTarget) when that is one, else null.
+    static display::ISensor* eventSensor(engine::events::TouchEvent* e);
+    // Simple form: the event's sensor is enabled and a touch of the scene ended in this event
+    // (and, with noCameraDrag, the player did not drag the camera). Returns that sensor or null.
+    display::ISensor* releasedOn(engine::events::TouchEvent* e, bool noCameraDrag);
+    // Sorted form: empties the three shared lists and fills them with the event's touches by
+    // phase ("began", "moved", "ended"; others skipped), in event order.
+    void sortTouches(engine::events::TouchEvent* e);
+    // Press record of a began touch: with exactly one touch in the event its stage position goes
+    // to mOnPressedX / mOnPressedY and mCanDetectWalkChange becomes true, else false.
+    void recordPress(engine::events::TouchEvent* e, engine::events::Touch* touch);
+    // Tap rule: the touch's target sensor when it is enabled and the camera was not dragged.
+    display::ISensor* tapTarget(engine::events::Touch* touch) const;
+    // The touch's target as a sensor (enabled or not), or null.
+    static display::ISensor* touchSensor(engine::events::Touch* touch);
+    // Drag follow: mPoint becomes the touch's position in this scene's space; when the touch
+    // carries the dragged item, the item's container moves there (each coordinate only when it
+    // differs).
+    void followTouch(engine::events::Touch* touch);
+    // Whether `touch` is the finger that carries the dragged item.
+    bool carriesItem(const engine::events::Touch* touch) const;
+    // Binds the running drag to `touch`.
+    void bindDrag(const engine::events::Touch* touch);
+    std::int32_t dragTouchId() const noexcept { return mDragTouchId; }
+
+    // ---- timers that call into the scene ----
+    // One-shot, `delayMs` from now; cancelled by clearTimeout or by dispose. Returns its id.
+    std::uint32_t setTimeout(std::function<void()> action, double delayMs);
+    void clearTimeout(std::uint32_t id);
+    std::size_t pendingTimers() const noexcept { return mTimers.size(); }
 
     // ---- hooks called from outside ----
     virtual void onAnimLabel(engine::display::DisplayObjectContainer* /*anim*/, const lang::String& /*label*/) {}
@@ -170,7 +229,13 @@ public:
 
 protected:
     virtual void startLevel(engine::events::EnterFrameEvent* e);
-    virtual void onEnterFrame(engine::events::EnterFrameEvent* /*e*/) {}
+    // The camera spring, then updateParalax with the frame's time.
+    virtual void onEnterFrame(engine::events::EnterFrameEvent* e);
+    // The finger that carries the dragged item was lifted and the scene's own touch handling
+    // left the item lifted: the default sends it back. Scenes with drop targets drop it here.
+    virtual void onDragTouchEnded(engine::events::Touch* touch);
+    // Advances the star field for the camera (sx, sy, tx, ty as placeLayers computes them).
+    void updateStarField(double passedTime, double sx, double sy, double tx, double ty);
     virtual void onTouch(engine::events::TouchEvent* event);
     virtual void onMouseWheelEvent(host::events::MouseEvent* e);
     virtual void stopCamera(double time = 1.0);
@@ -210,6 +275,12 @@ private:
     lang::Function mTouchListener, mWheelListener, mStartListener, mFrameListener;
     engine::display::DisplayObjectContainer* mTouchParent = nullptr;
     std::string className_;
+    std::int32_t mDragTouchId = -1;
+    // weekFocusTo's own focusTo is not reported to the shell probe a second time.
+    bool mQuietProbe = false;
+    std::vector<std::uint32_t> mTimers;
+    // The first began touch of the event being handled: the finger a new drag is bound to.
+    static inline std::int32_t sLiftTouchId = -1;
 };
 
 }  // namespace scenes

@@ -1,3 +1,4 @@
 target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Scene.cpp
+  ${KM2_PKG_DIR}/SceneTable.cpp
 )
