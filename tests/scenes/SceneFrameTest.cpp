@@ -16,7 +16,9 @@
 #include "engine/events/EnterFrameEvent.h"
 #include "engine/events/TouchPhase.h"
 #include "engine/events/TouchProcessor.h"
+#include "Kelpmoor2.h"
 #include "scenes/Scene.h"
+#include "scenes/SceneTable.h"
 #include "support/HeadlessEngine.h"
 
 namespace {
@@ -389,6 +391,27 @@ TEST(SceneTimers, DisposeCancelsTheScenesTimersAndFiredOnesAreForgotten) {
     s.host.runtime->advance(1000);
     EXPECT_EQ(fired, 1) << "no timer reaches the disposed scene";
     EXPECT_EQ(s.host.runtime->pendingTimers(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SceneTable, EveryLevelOfTheShellHasOneRowWithItsSaveSlot) {
+    const auto& rows = scenes::SceneTable::rows();
+    ASSERT_EQ(rows.size(), game::Kelpmoor2::sceneNames().size());
+    for (const std::string& name : game::Kelpmoor2::sceneNames()) {
+        SCOPED_TRACE(name);
+        const scenes::SceneInfo* row = scenes::SceneTable::find(name);
+        ASSERT_TRUE(row);
+        const bool slotted = name != "Logo" && name != "Strojovna";
+        EXPECT_EQ(row->slot, slotted ? core::Global::slotOf(name) : -1);
+        // Scenes without a star field never use a placement that touches one.
+        if (!row->starField) {
+            EXPECT_TRUE(row->placement == Placement::BarsOnly || row->placement == Placement::LayerOnly);
+        }
+    }
+    EXPECT_EQ(scenes::SceneTable::find("Outro"), nullptr);
 }
 
 }  // namespace
