@@ -207,7 +207,9 @@ void Scene::placeLayers(DisplayObject* layer, Placement variant, double passedTi
 }
 
 void Scene::updateStarField(double passedTime, double sx, double sy, double tx, double ty) {
-    if (auto* stars = dynamic_cast<display::Hvezdy*>(_layerHvezdy.get())) stars->update(passedTime, sx, sy, tx, ty, scalePercent);
+    if (auto* stars = dynamic_cast<display::Hvezdy*>(_layerHvezdy.get())) {
+        stars->update(passedTime, sx, sy, tx, ty, scalePercent);
+    }
 }
 
 void Scene::updateParalax(double) {
