@@ -1,0 +1,646 @@
+// The synthetic level set as the game reads it: the files the build generated, loaded through the
+// real loader level by level (with "Univerzal", which stays loaded), must hold every timeline,
+// child, sound and picture the shell and the scenes look up, with the types they take them as.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <map>
+#include <stdexcept>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/Assets.h"
+#include "display/TimelineMovie.h"
+#include "display/TimelineSprite.h"
+#include "display/TimelineMemoryBlock.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Quad.h"
+#include "engine/textures/SubTexture.h"
+#include "levelgen/Generator.h"
+#include "display/TimelineTestSupport.h"
+#include "engine/animation/Juggler.h"
+#include "engine/display/Sprite.h"
+#include "support/AssetsTestSupport.h"
+#include "support/Statics.h"
+
+namespace {
+
+using core::Assets;
+
+struct Timeline {
+    std::string name;
+    char type;  // 'M' movie, 'S' sprite, 'C' any container
+};
+struct Child {
+    std::string parent, name;
+    char type;
+    int minFrames;
+};
+struct LevelExpectation {
+    std::string level;
+    std::vector<Timeline> timelines;
+    std::vector<std::string> sounds;
+    std::vector<Child> children;
+};
+
+void PrintTo(const LevelExpectation& e, std::ostream* out) { *out << e.level; }
+
+// What each scene looks up in its level (the level reference tables).
+const std::vector<LevelExpectation>& expectations() {
+    static const std::vector<LevelExpectation> table = {
+        {"Logo",
+         {{"SceneLogo", 'M'}},
+         {"Logo/K2Intro"},
+         {{"SceneLogo", "Logo", 'M', 2}}},
+        {"Intro",
+         {{"SceneAll", 'M'}},
+         {"Intro/KelpmoorIntro", "Intro/PesKnuci"},
+         {}},
+        {"Poklop",
+         {{"PoklopVse", 'S'}, {"Vesmir", 'S'}, {"Msice", 'C'}},
+         {"Poklop/PoklopPalmy", "Poklop/KelpmoorOutro", "Poklop/Msicazere"},
+         {{"PoklopVse", "Skret", 'M', 5},
+             {"PoklopVse", "Skret2", 'M', 2},
+             {"PoklopVse", "Raketa", 'M', 4},
+             {"PoklopVse", "Robot", 'M', 4},
+             {"PoklopVse", "Poklop", 'M', 2},
+             {"PoklopVse", "Slahoun", 'M', 2},
+             {"PoklopVse", "Msice", 'M', 3},
+             {"PoklopVse", "sipka", 'M', 2},
+             {"PoklopVse", "SipkaMsice", 'M', 2},
+             {"PoklopVse", "Ufo", 'M', 2},
+             {"PoklopVse", "Vytah", 'M', 2},
+             {"PoklopVse", "C0", 'M', 2},
+             {"PoklopVse", "C1", 'M', 2},
+             {"PoklopVse", "C2", 'M', 2},
+             {"PoklopVse", "C3", 'M', 2},
+             {"PoklopVse", "C4", 'M', 2},
+             {"PoklopVse", "C5", 'M', 2},
+             {"PoklopVse", "C6", 'M', 2},
+             {"PoklopVse", "C7", 'M', 2},
+             {"PoklopVse", "C8", 'M', 2},
+             {"PoklopVse", "C9", 'M', 2},
+             {"PoklopVse", "C10", 'M', 2},
+             {"PoklopVse", "C11", 'M', 2},
+             {"PoklopVse", "C12", 'M', 2},
+             {"PoklopVse", "C13", 'M', 2}}},
+        {"Snekoun",
+         {{"SceneSnekoun", 'S'}, {"ScenePopredi", 'M'}, {"Bubliny1", 'M'}, {"Bubliny2", 'M'}},
+         {"Snekoun/PoklopSnekounTimpani", "Snekoun/SkretHihi3"},
+         {{"SceneSnekoun", "Skret", 'M', 2},
+             {"SceneSnekoun", "Zarovka", 'M', 2},
+             {"SceneSnekoun", "Komin1", 'M', 2},
+             {"SceneSnekoun", "Komin2", 'M', 2},
+             {"SceneSnekoun", "NosalMaly", 'M', 2},
+             {"SceneSnekoun", "NosalVelky", 'M', 6},
+             {"SceneSnekoun", "Kohoutek", 'M', 3},
+             {"SceneSnekoun", "Snek", 'M', 4},
+             {"SceneSnekoun", "Ohen", 'M', 2},
+             {"SceneSnekoun", "Makovice", 'M', 3},
+             {"SceneSnekoun", "Spunt1", 'M', 2},
+             {"SceneSnekoun", "Spunt2", 'M', 2},
+             {"SceneSnekoun", "Spunt3", 'M', 2},
+             {"SceneSnekoun", "Mak1", 'M', 3},
+             {"SceneSnekoun", "Mak2", 'M', 3},
+             {"SceneSnekoun", "Pumpa", 'M', 2},
+             {"SceneSnekoun", "Vytok", 'M', 3},
+             {"SceneSnekoun", "Kladivo", 'C', 1},
+             {"SceneSnekoun", "Kryt", 'C', 1},
+             {"SceneSnekoun", "SpuntDira", 'M', 2}}},
+        {"Sopouch",
+         {{"SceneSopouch", 'S'}},
+         {"Sopouch/Sopouch", "Sopouch/Pavucina", "Sopouch/Brouk2E36", "Sopouch/Brouk2E37", "Sopouch/Brouk2E38", "Sopouch/Ksicht"},
+         {{"SceneSopouch", "Skret", 'M', 4},
+             {"SceneSopouch", "Roury", 'M', 4},
+             {"SceneSopouch", "Lenoch", 'M', 3},
+             {"SceneSopouch", "Kamen", 'M', 5},
+             {"SceneSopouch", "Brouk1", 'M', 3},
+             {"SceneSopouch", "Brouk2", 'M', 2},
+             {"SceneSopouch", "Brouk3a", 'M', 2},
+             {"SceneSopouch", "Brouk3b", 'M', 2},
+             {"SceneSopouch", "Blitka", 'M', 2},
+             {"SceneSopouch", "Mucha", 'M', 6},
+             {"SceneSopouch", "Pavucina", 'M', 2},
+             {"SceneSopouch", "Pavouk", 'M', 2},
+             {"SceneSopouch", "Hlava", 'M', 2}}},
+        {"Kompotarna",
+         {{"LednickaVse", 'S'}, {"RozdvojkaLezi", 'C'}, {"RozdvojkaPad", 'C'}, {"RozdvojkaItem", 'C'}, {"BordelPad", 'C'}},
+         {"Kompotarna/MusicLednicka", "Kompotarna/SkretLek2", "Kompotarna/Mury", "Kompotarna/Bordel", "Kompotarna/BaterkaE90"},
+         {{"LednickaVse", "Skret", 'M', 6},
+             {"LednickaVse", "Hacek", 'M', 3},
+             {"LednickaVse", "Lednicka", 'M', 3},
+             {"LednickaVse", "Drat", 'M', 2},
+             {"LednickaVse", "Pad", 'M', 2},
+             {"LednickaVse", "Mys", 'M', 2},
+             {"LednickaVse", "Mury", 'M', 2},
+             {"LednickaVse", "Stiny", 'M', 2},
+             {"LednickaVse", "Snura", 'M', 4},
+             {"LednickaVse", "Spagat", 'S', 1},
+             {"LednickaVse", "Dira", 'C', 1}}},
+        {"Kanalizace",
+         {{"Scene1", 'C'}, {"Scene2", 'C'}, {"Scene3", 'S'}},
+         {"Kanalizace/PodzemiVodouch", "Kanalizace/Zachodpaka2Echo", "Kanalizace/Spunt"},
+         {{"Scene2", "Skret", 'M', 2},
+             {"Scene2", "Splach", 'M', 2},
+             {"Scene2", "VodaA", 'M', 2},
+             {"Scene2", "VodaB", 'M', 2},
+             {"Scene2", "KA", 'M', 5},
+             {"Scene2", "KB", 'M', 6},
+             {"Scene2", "KC", 'M', 2},
+             {"Scene2", "Kolo", 'M', 2},
+             {"Scene2", "KrytA", 'S', 1},
+             {"Scene2", "KrytB", 'S', 1},
+             {"Scene2", "Kohout1", 'M', 2},
+             {"Scene2", "Kohout2", 'M', 2},
+             {"Scene2", "Poklop", 'M', 2}}},
+        {"Strojovna",
+         {{"SceneStrojovna", 'S'}, {"SceneHruskarna", 'S'}, {"Klic1", 'C'}, {"Klic2", 'C'}, {"Hruska", 'M'}},
+         {"Strojovna/MusicStroj", "Strojovna/StrojE2", "Strojovna/StrojE3", "Strojovna/HruskaVzani", "Strojovna/HruskaPolozeni"},
+         {{"SceneStrojovna", "Ufon", 'M', 5},
+             {"SceneStrojovna", "Motor", 'M', 2},
+             {"SceneStrojovna", "Pas", 'M', 3},
+             {"SceneStrojovna", "KrytPad", 'M', 21},
+             {"SceneStrojovna", "Kryt", 'S', 1},
+             {"SceneStrojovna", "Skret", 'M', 5},
+             {"SceneStrojovna", "SkretDole", 'M', 2},
+             {"SceneStrojovna", "Mince", 'M', 2},
+             {"SceneStrojovna", "Tlac1", 'M', 2},
+             {"SceneStrojovna", "Tlac2", 'M', 2},
+             {"SceneStrojovna", "LED", 'M', 2},
+             {"SceneStrojovna", "Robot", 'M', 3},
+             {"SceneStrojovna", "Sroub1M", 'M', 2},
+             {"SceneStrojovna", "Sroub4M", 'M', 2}}},
+        {"Budoar",
+         {{"SceneBudoar", 'S'}},
+         {"Budoar/Budoar", "Budoar/Trilobit", "Budoar/TycVzani", "Budoar/TycPolozeni", "Budoar/UfonSeDivi2E45"},
+         {{"SceneBudoar", "Boss", 'M', 6},
+             {"SceneBudoar", "TV", 'M', 3},
+             {"SceneBudoar", "Vytah", 'M', 2},
+             {"SceneBudoar", "VytahBtn", 'M', 2},
+             {"SceneBudoar", "Kolo", 'M', 7},
+             {"SceneBudoar", "Burt", 'M', 2}}},
+        {"Planina",
+         {{"ScenePlanina", 'S'}},
+         {"Planina/MusicPadak", "Planina/AtmoPlanina", "Planina/T0", "Planina/T1", "Planina/T2", "Planina/T3", "Planina/T4", "Planina/T5", "Planina/T6", "Planina/BroukVzani", "Planina/BroukVelkejKlik", "Planina/BroukPolozeni"},
+         {{"ScenePlanina", "Motyl", 'M', 3},
+             {"ScenePlanina", "Skret", 'M', 2},
+             {"ScenePlanina", "Pes", 'M', 4},
+             {"ScenePlanina", "Brouk", 'M', 20},
+             {"ScenePlanina", "Broucek", 'M', 3},
+             {"ScenePlanina", "Kvet", 'M', 2},
+             {"ScenePlanina", "Slahoun", 'M', 2}}},
+        {"Les",
+         {{"LesVse", 'S'}},
+         {"Les/LesLoop", "Les/RolnickaVzani", "Les/Rolnicka1bE10", "Les/DymkaSpadnuti1E5", "Les/Spadnuti4E8", "Les/PesDycha", "Les/SvetluskaOdlet"},
+         {{"LesVse", "Straka", 'M', 143},
+             {"LesVse", "Lampion", 'M', 2},
+             {"LesVse", "Muzik", 'M', 7},
+             {"LesVse", "TabakZem", 'M', 3},
+             {"LesVse", "PesD", 'M', 7},
+             {"LesVse", "PesNora", 'M', 3},
+             {"LesVse", "Skret", 'M', 4},
+             {"LesVse", "Rolnicka1", 'M', 2},
+             {"LesVse", "Rolnicka2", 'M', 2},
+             {"LesVse", "HnizdoFaja", 'M', 2},
+             {"LesVse", "Brouci", 'M', 2},
+             {"LesVse", "RolnickaVetev", 'M', 2},
+             {"LesVse", "HnizdoRol", 'M', 2},
+             {"LesVse", "Hnizdo", 'M', 2},
+             {"LesVse", "Hubky1", 'C', 1},
+             {"LesVse", "Hubky2", 'C', 1},
+             {"LesVse", "Hubky3", 'C', 1},
+             {"LesVse", "Hubky4", 'C', 1}}},
+        {"Nora",
+         {{"NoraVse", 'S'}},
+         {"Nora/MusicJezevec"},
+         {{"NoraVse", "Pes", 'M', 6},
+             {"NoraVse", "Jezevec", 'M', 7},
+             {"NoraVse", "Hubka", 'M', 2},
+             {"NoraVse", "Tabak", 'M', 3},
+             {"NoraVse", "Kost", 'S', 1}}},
+        {"Majak",
+         {{"MajakVse", 'S'}},
+         {"Majak/SkloVziti1", "Majak/FlaskaPolozeni1E25", "Majak/BalonNasazeni2", "Majak/BublaniE32", "Majak/BublaniE33"},
+         {{"MajakVse", "Skret", 'M', 15},
+             {"MajakVse", "Pes", 'M', 2},
+             {"MajakVse", "Namornik", 'M', 8},
+             {"MajakVse", "Zvonecek", 'M', 2},
+             {"MajakVse", "Dmychadlo", 'M', 2},
+             {"MajakVse", "Pumpa", 'M', 2},
+             {"MajakVse", "Hadice", 'M', 3},
+             {"MajakVse", "Balonek", 'M', 3},
+             {"MajakVse", "Lod", 'M', 6},
+             {"MajakVse", "SkrinDvere", 'M', 2},
+             {"MajakVse", "Konvice", 'M', 4},
+             {"MajakVse", "Majak", 'C', 1},
+             {"MajakVse", "Skrin", 'C', 1}}},
+        {"Tuleni",
+         {{"TuleniVse", 'S'}},
+         {"Tuleni/Tulenimjuzik", "Tuleni/BalonSundani", "Tuleni/SkretJo1"},
+         {{"TuleniVse", "Skret", 'C', 1},
+             {"TuleniVse", "Skret2", 'C', 1},
+             {"TuleniVse", "Tulen1", 'C', 1},
+             {"TuleniVse", "Tulen2", 'C', 1},
+             {"TuleniVse", "Tulen3", 'C', 1},
+             {"TuleniVse", "Tulen4", 'C', 1},
+             {"TuleniVse", "Tulen5Prilet", 'C', 1},
+             {"TuleniVse", "Tulen5Odlet", 'C', 1},
+             {"TuleniVse", "Pumpa", 'C', 1},
+             {"TuleniVse", "Balonek", 'C', 1},
+             {"TuleniVse", "Vidle", 'C', 1},
+             {"TuleniVse", "Steblo", 'C', 1},
+             {"TuleniVse", "Trubka", 'C', 1},
+             {"TuleniVse", "OvladacL", 'C', 1},
+             {"TuleniVse", "OvladacR", 'C', 1},
+             {"TuleniVse", "Prd1", 'C', 1},
+             {"TuleniVse", "Prd2", 'C', 1},
+             {"TuleniVse", "Prd3", 'C', 1},
+             {"TuleniVse", "Sipka", 'C', 1}}},
+        {"Konec",
+         {{"SceneKonec", 'M'}},
+         {"Konec/KelpmoorOutro2"},
+         {}},
+    };
+    return table;
+}
+
+std::filesystem::path levelSetDir() { return KM2_LEVELSET_DIR; }
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const char* typeName(char type) { return type == 'M' ? "a movie" : type == 'S' ? "a sprite" : "a container"; }
+
+// Fails for a display object that is not of the type the scene takes it as.
+void expectType(const engine::display::DisplayObject* object, char type, int minFrames, const std::string& what) {
+    ASSERT_NE(object, nullptr) << what << " is missing";
+    const auto* movie = dynamic_cast<const display::TimelineMovie*>(object);
+    if (type == 'M') {
+        ASSERT_NE(movie, nullptr) << what << " must be " << typeName(type);
+        EXPECT_GE(movie->totalFrames(), std::max(minFrames, 2)) << what;
+    } else if (type == 'S') {
+        EXPECT_NE(dynamic_cast<const display::TimelineSprite*>(object), nullptr) << what << " must be a sprite";
+    } else {
+        EXPECT_NE(dynamic_cast<const engine::display::DisplayObjectContainer*>(object), nullptr)
+            << what << " must be a container";
+    }
+}
+
+// An image id without a picture shows as a plain quad: the tree must hold none.
+int missingPictures(const engine::display::DisplayObject& object) {
+    if (dynamic_cast<const engine::display::Quad*>(&object) &&
+        !dynamic_cast<const engine::display::Image*>(&object))
+        return 1;
+    int n = 0;
+    if (const auto* c = dynamic_cast<const engine::display::DisplayObjectContainer*>(&object))
+        for (std::int32_t i = 0; i < c->numChildren(); ++i) n += missingPictures(*c->getChildAt(i));
+    return n;
+}
+
+class LevelSetTest : public km2test::AssetsTest {
+protected:
+    LevelSetTest() {
+        startEngine();
+        // The build's output, copied into the test's own data directory.
+        std::filesystem::copy(levelSetDir() / "Data", dir.dataDir(), std::filesystem::copy_options::recursive);
+    }
+    void loadLevel(const std::string& level) {
+        loadPacks({"rgba/" + level + "_A", "rgba/" + level + "_B", level + "_A", level + "_B"});
+    }
+};
+
+class EveryLevel : public LevelSetTest, public testing::WithParamInterface<LevelExpectation> {};
+
+TEST_P(EveryLevel, LoadsWithEverythingItsSceneLooksUp) {
+    const LevelExpectation& e = GetParam();
+    loadLevel("Univerzal");
+    loadLevel(e.level);
+    ASSERT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
+    EXPECT_FALSE(logged("Invalid"));
+
+    for (const Timeline& t : e.timelines) {
+        SCOPED_TRACE(t.name);
+        ASSERT_NE(Assets::mIDsByNames.count(t.name), 0u) << "no timeline named " << t.name;
+        const std::uint32_t id = Assets::mIDsByNames.at(t.name);
+        EXPECT_GE(id, Assets::kFirstReleasedTimelineObject) << "a level timeline must use the released ids";
+        const auto object = Assets::getTimelineObject(t.name);
+        expectType(object.get(), t.type, 2, t.name);
+        EXPECT_EQ(missingPictures(*object), 0) << t.name << " shows images that have no picture";
+    }
+    for (const Child& c : e.children) {
+        SCOPED_TRACE(c.parent + "." + c.name);
+        const auto parent = lang::as<engine::display::DisplayObjectContainer>(Assets::getTimelineObject(c.parent));
+        ASSERT_NE(parent, nullptr);
+        expectType(parent->getChildByName(c.name), c.type, c.minFrames, c.parent + " child " + c.name);
+    }
+    for (const std::string& sound : e.sounds) {
+        EXPECT_TRUE(Assets::existsSoundByName(sound)) << sound;
+        const auto object = Assets::getSoundByName(sound);
+        ASSERT_NE(Assets::sSoundCodec, nullptr);
+        EXPECT_TRUE(Assets::sSoundCodec->decoded(*object)) << sound << " does not decode";
+        EXPECT_GT(Assets::sSoundCodec->length(*object), 30.0) << sound;
+    }
+    EXPECT_FALSE(traced("NO sound for"));
+
+    // Leaving the level gives back what it loaded; the shared level stays usable.
+    Assets::unloadLevel(e.level);
+    EXPECT_TRUE(Assets::existsSoundByName("Univerzal/SkretLek01v0"));
+    EXPECT_NE(Assets::getSubTexture("Univerzal/Gui/RohTL"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelSet, EveryLevel, testing::ValuesIn(expectations()),
+                         [](const testing::TestParamInfo<LevelExpectation>& info) { return info.param.level; });
+
+TEST_F(LevelSetTest, UniverzalHoldsWhatTheShellNeeds) {
+    loadLevel("Univerzal");
+    loadLevel("Logo");
+    ASSERT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
+
+    for (const char* image : {"Univerzal/Gui/RohTL", "Univerzal/Gui/RohTR", "Univerzal/Gui/RohBL", "Univerzal/Gui/RohBR",
+                              "Univerzal/Gui/I", "Univerzal/Gui/X", "Univerzal/Gui/Exit", "Univerzal/Gui/Hvezda1",
+                              "Univerzal/Gui/Hvezda2", "Univerzal/Hvezdy/H0"}) {
+        const auto sub = Assets::getSubTexture(image);
+        ASSERT_NE(sub, nullptr) << image;
+        EXPECT_LT(Assets::mImageNameIDs.at(image), Assets::kFirstReleasedImage) << image;
+    }
+    for (const std::string prefix : {"SkretNe_", "SkretNevim1_", "SkretNevim2_"})
+        for (int digit = 0; digit <= 3; ++digit)
+            EXPECT_TRUE(Assets::existsSoundByName("Univerzal/" + prefix + std::to_string(digit))) << prefix << digit;
+    for (const char* sound : {"Univerzal/MenuKlik", "Univerzal/SkretLek01v0"})
+        EXPECT_TRUE(Assets::existsSoundByName(sound)) << sound;
+
+    // The save slots: twelve waiting movies in slot order, their pictures directly inside.
+    const auto slots = lang::as<engine::display::DisplayObjectContainer>(Assets::getTimelineObject("SaveSlots"));
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(slots->numChildren(), 12);
+    for (std::int32_t i = 0; i < 12; ++i) {
+        const auto* slot = dynamic_cast<display::TimelineMovie*>(slots->getChildAt(i));
+        ASSERT_NE(slot, nullptr) << "slot " << i;
+        EXPECT_GE(slot->totalFrames(), 2);
+        EXPECT_EQ(slot->currentFrame(), 1);
+        for (std::int32_t k = 0; k < slot->numChildren(); ++k)
+            EXPECT_NE(dynamic_cast<engine::display::Image*>(slot->getChildAt(k)), nullptr) << "slot " << i;
+    }
+    EXPECT_NE(Assets::getTimelineObject("Credits"), nullptr);
+
+    // The star mesh: whole vertices and triangles, indices within the vertices, texture
+    // coordinates within the star's region of its root texture.
+    const auto vb = Assets::getSoundRAWMemory("Univerzal/HvezdyVB");
+    const auto ib = Assets::getSoundRAWMemory("Univerzal/HvezdyIB");
+    ASSERT_NE(vb, nullptr);
+    ASSERT_NE(ib, nullptr);
+    ASSERT_GT(vb->length(), 0u);
+    EXPECT_EQ(vb->length() % 32, 0u);
+    EXPECT_EQ(ib->length() % 6, 0u);
+    const std::uint32_t vertices = vb->length() / 32;
+    const auto indexBytes = engine::utils::memory::Memory::range(ib->head(), ib->length());
+    for (std::size_t i = 0; i + 1 < indexBytes.size(); i += 2)
+        ASSERT_LT(static_cast<std::uint32_t>(indexBytes[i] | indexBytes[i + 1] << 8), vertices);
+    const auto star = lang::as<engine::textures::SubTexture>(Assets::getSubTexture("Univerzal/Hvezdy/H0"));
+    ASSERT_NE(star, nullptr);
+    for (std::uint32_t v = 0; v < vertices; ++v) {
+        const float u = engine::utils::memory::Memory::lf32(vb->head() + v * 32 + 8);
+        const float t = engine::utils::memory::Memory::lf32(vb->head() + v * 32 + 12);
+        const float yFrom = engine::utils::memory::Memory::lf32(vb->head() + v * 32 + 16);
+        const float yTo = engine::utils::memory::Memory::lf32(vb->head() + v * 32 + 20);
+        ASSERT_GT(u, 0.0f);
+        ASSERT_LT(u, 1.0f);
+        ASSERT_GT(t, 0.0f);
+        ASSERT_LT(t, 1.0f);
+        ASSERT_LT(yFrom, yTo);
+    }
+}
+
+TEST(LevelSet, HasFourPacksPerLevelAndTheSameBytesOnEveryRun) {
+    // Built again in this process with another number of workers: the same bytes as the build's run.
+    const std::vector<levelgen::LevelPacks> again = levelgen::buildAll(KM2_LEVEL_DESCRIPTIONS, 2);
+    std::vector<std::string> levels;
+    for (const auto& level : again) {
+        levels.push_back(level.level);
+        ASSERT_EQ(level.packs.size(), 4u) << level.level;
+        for (const auto& [pack, bytes] : level.packs) {
+            SCOPED_TRACE(pack);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "LVL");
+            EXPECT_EQ(bytes.back(), 0);
+            EXPECT_TRUE(readFile(levelSetDir() / "Data" / (pack + ".lvl")) == bytes) << "differs from the build's";
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    EXPECT_EQ(levels, (std::vector<std::string>{"Budoar", "Intro", "Kanalizace", "Kompotarna", "Konec", "Les", "Logo",
+                                                "Majak", "Nora", "Planina", "Poklop", "Snekoun", "Sopouch", "Strojovna",
+                                                "Tuleni", "Univerzal"}));
+}
+
+
+// The wiring of the levels whose scenes come first: each timeline, played as its scene plays it
+// (the scene's reactions to the labels stood in for here), raises its labels in the order the
+// scene's code goes through, with the movies in the frames it expects.
+class LevelWiringTest : public LevelSetTest {
+protected:
+    using Movie = display::TimelineMovie;
+    LevelWiringTest() {
+        display::ITimelineShell::install(&shell);
+        shell.onLabel = [this](Movie* movie, const std::string& label) {
+            const auto it = actions.find(label);
+            if (it != actions.end()) it->second(movie);
+        };
+        loadLevel("Univerzal");
+    }
+    ~LevelWiringTest() override {
+        root->removeChildren();
+        display::ITimelineShell::install(nullptr);
+        km2test::resetStatics();
+    }
+    lang::Ref<engine::display::DisplayObject> show(const std::string& name) {
+        auto object = Assets::getTimelineObject(name);
+        root->addChild(object);
+        return object;
+    }
+    static Movie* child(engine::display::DisplayObject* parent, const std::string& name) {
+        auto* container = dynamic_cast<engine::display::DisplayObjectContainer*>(parent);
+        auto* movie = container ? dynamic_cast<Movie*>(container->getChildByName(name)) : nullptr;
+        if (!movie) throw std::runtime_error("no movie " + name);
+        return movie;
+    }
+    static Movie* ch0(engine::display::DisplayObject* parent) {
+        auto* container = dynamic_cast<engine::display::DisplayObjectContainer*>(parent);
+        auto* movie = container && container->numChildren() > 0 ? dynamic_cast<Movie*>(container->getChildAt(0)) : nullptr;
+        if (!movie) throw std::runtime_error("ch0 is no movie");
+        return movie;
+    }
+    // Runs the main juggler in 60 Hz steps until `label` is reported, at most `seconds`.
+    bool until(const std::string& label, double seconds = 30) {
+        const std::size_t from = shell.labels.size();
+        for (int step = 0; step < seconds * 60; ++step) {
+            engine->juggler()->advanceTime(1.0 / 60);
+            for (std::size_t i = from; i < shell.labels.size(); ++i)
+                if (shell.labels[i].label == label) return true;
+        }
+        return false;
+    }
+    // The labels so far, without the loops' test labels.
+    std::vector<std::string> story() const {
+        std::vector<std::string> out;
+        for (const std::string& l : shell.labelTexts())
+            if (l.rfind("Test", 0) != 0) out.push_back(l);
+        return out;
+    }
+    std::function<void(Movie*)> stopEmitter() {
+        return [](Movie* m) { m->stop(); };
+    }
+
+    km2test::RecordingShell shell;
+    std::map<std::string, std::function<void(Movie*)>> actions;
+    lang::Ref<engine::display::Sprite> root = lang::make<engine::display::Sprite>();
+};
+
+TEST_F(LevelWiringTest, LogoWaitsForTheFadeThenForTheTap) {
+    loadLevel("Logo");
+    const auto scene = show("SceneLogo");
+    Movie* logo = child(scene.get(), "Logo");
+    actions["Logo"] = stopEmitter();
+    actions["LogoPryc"] = stopEmitter();
+    EXPECT_FALSE(until("Logo", 2.0)) << "the logo must wait for the end of the fade-in";
+    logo->play();
+    ASSERT_TRUE(until("Logo", 2.0));
+    EXPECT_EQ(logo->currentFrame(), 10);
+    EXPECT_FALSE(until("LogoPryc", 2.0)) << "the logo must wait for the tap";
+    logo->play();
+    ASSERT_TRUE(until("LogoPryc", 2.0));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Logo", "LogoPryc"}));
+}
+
+TEST_F(LevelWiringTest, IntroPlaysFromTheOpeningToTheExit) {
+    loadLevel("Intro");
+    const auto object = show("SceneAll");
+    auto* scene = dynamic_cast<Movie*>(object.get());
+    ASSERT_NE(scene, nullptr);
+    engine::display::DisplayObject* landing = nullptr;
+    actions["PristaniStrih"] = [&](Movie*) {
+        scene->nextFrame();
+        landing = scene->getChildAt(0);
+        ASSERT_NE(dynamic_cast<display::TimelineSprite*>(landing), nullptr) << "ch0 must be the landing sprite";
+        child(landing, "sipka")->stop();
+    };
+    actions["UfonTrha"] = [&](Movie*) {
+        child(landing, "ufouni")->nextFrame();
+        child(landing, "sipka")->play();
+    };
+    actions["RaketaOdlet"] = [&](Movie*) { child(landing, "raketa")->play(); };
+    actions["SkretVen"] = [&](Movie*) { child(landing, "skret")->play(); };
+    actions["UfouniPryc"] = [&](Movie*) { scene->nextFrame(); };  // the cut "Domek"
+    actions["Leti"] = [&](Movie*) { scene->nextFrame(); };        // the cut "Leti"
+
+    EXPECT_FALSE(until("PristaniStart", 3.6)) << "the landing starts after the fade-in";
+    ASSERT_TRUE(until("UfonTrha", 10));
+    EXPECT_EQ(scene->currentFrame(), 2);
+    EXPECT_EQ(child(landing, "ufouni")->currentFrame(), 2);
+    EXPECT_FALSE(until("RaketaOdlet", 3)) << "the aliens wait for the kennel tap";
+    child(landing, "ufouni")->nextFrame();  // the tap on "Bouda"
+    ASSERT_TRUE(until("RaketyMizi", 10));
+    EXPECT_EQ(scene->currentFrame(), 4);
+    EXPECT_EQ(story(), (std::vector<std::string>{"PristaniStart", "PristaniStrih", "VBoude", "UfonTrha", "RaketaOdlet",
+                                                 "SkretVen", "UfouniPryc", "Leti", "RaketyMizi"}));
+}
+
+TEST_F(LevelWiringTest, PoklopFirstVisitFreesTheGnomeAndLeavesForSnekoun) {
+    loadLevel("Poklop");
+    const auto scene = show("PoklopVse");
+    Movie* skret = child(scene.get(), "Skret");
+    Movie* poklop = child(scene.get(), "Poklop");
+    actions["Poklop1"] = [&](Movie*) { ch0(poklop)->play(); };
+    actions["Poklop0"] = [&](Movie*) { poklop->nextFrame(); };
+    actions["Vyliza"] = [&](Movie* m) {
+        skret->nextFrame();
+        m->stop();
+    };
+    actions["Slahoun"] = [&](Movie*) { ch0(child(scene.get(), "Slahoun"))->play(); };
+    actions["Lapeny"] = stopEmitter();
+    actions["Pusteny"] = stopEmitter();
+    ASSERT_TRUE(until("Lapeny", 10));
+    EXPECT_EQ(skret->currentFrame(), 2);
+    ASSERT_NE(dynamic_cast<Movie*>(ch0(ch0(skret))), nullptr) << "the struggle loop is ch0 of ch0";
+    // The aphid dropped at the tendril.
+    child(scene.get(), "Msice")->gotoAndStop(3);
+    skret->gotoAndStop(3);
+    ASSERT_TRUE(until("Pusteny", 5));
+    skret->gotoAndStop(4);  // the tap on "P0"
+    ASSERT_TRUE(until("OdchodSnekoun", 5));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Poklop1", "Poklop0", "Vyliza", "Slahoun", "Lapeny", "Pusteny",
+                                                 "OdchodSnekoun"}));
+}
+
+TEST_F(LevelWiringTest, PoklopBackFromSnekounWakesTheRobot) {
+    loadLevel("Poklop");
+    const auto scene = show("PoklopVse");
+    Movie* skret = child(scene.get(), "Skret");
+    Movie* skret2 = child(scene.get(), "Skret2");
+    Movie* robot = child(scene.get(), "Robot");
+    child(scene.get(), "Ufo")->stop();
+    skret->gotoAndStop(5);
+    child(scene.get(), "Raketa")->gotoAndStop(3);
+    child(scene.get(), "Slahoun")->gotoAndStop(2);
+    child(scene.get(), "Msice")->gotoAndStop(3);
+    actions["URobota"] = [&](Movie*) {
+        skret2->gotoAndStop(2);
+        skret->gotoAndStop(1);
+    };
+    actions["Budicek"] = [&](Movie*) { robot->gotoAndStop(4); };
+    ASSERT_TRUE(until("URobota", 5));
+    EXPECT_FALSE(until("Budicek", 2)) << "the gnome waits for the robot tap";
+    ch0(skret2)->play();  // the tap on "Robot"
+    ASSERT_TRUE(until("OdchodZebrik", 5));
+    EXPECT_EQ(robot->currentFrame(), 4);
+    EXPECT_EQ(story(), (std::vector<std::string>{"URobota", "Budicek", "OdchodZebrik"}));
+}
+
+TEST_F(LevelWiringTest, PoklopDepartureFliesThroughTheCuts) {
+    loadLevel("Poklop");
+    const auto scene = show("PoklopVse");
+    Movie* raketa = child(scene.get(), "Raketa");
+    Movie* robot = child(scene.get(), "Robot");
+    child(scene.get(), "Ufo")->stop();
+    raketa->gotoAndStop(4);
+    Movie* flight = nullptr;
+    actions["VytahPryc"] = [&](Movie*) { ch0(robot)->play(); };
+    actions["Poklop2"] = [&](Movie*) { ch0(robot)->stop(); };
+    actions["URakety"] = [&](Movie*) { ch0(raketa)->gotoAndPlay(2); };
+    actions["DoKokpitu"] = [&](Movie*) { child(raketa, "Kokpit")->play(); };
+    actions["Odlet"] = [&](Movie*) {  // the cut: "Vesmir" becomes the main layer
+        const auto vesmir = show("Vesmir");
+        flight = ch0(vesmir.get());
+    };
+    actions["ZChorose"] = [&](Movie*) { flight->nextFrame(); };
+    actions["Pad"] = [&](Movie*) { flight->nextFrame(); };
+    child(scene.get(), "Vytah")->play();
+    ASSERT_TRUE(until("Planina", 20));
+    EXPECT_EQ(flight->currentFrame(), 3);
+    EXPECT_EQ(story(), (std::vector<std::string>{"VytahPryc", "Poklop2", "URakety", "DoKokpitu", "Odlet", "ZChorose",
+                                                 "HvezdyLet", "Zastaveni", "Pad", "Planina"}));
+}
+
+TEST_F(LevelWiringTest, KonecPlaysThroughItsCutsAndTheCredits) {
+    loadLevel("Konec");
+    const auto object = show("SceneKonec");
+    auto* scene = dynamic_cast<Movie*>(object.get());
+    ASSERT_NE(scene, nullptr);
+    actions["Tma1"] = [&](Movie*) { ch0(scene)->play(); };
+    for (const char* cut : {"Let1", "Usina", "PristavaDoma"}) actions[cut] = [&](Movie*) { scene->nextFrame(); };
+    Movie* credits = nullptr;
+    actions["Titulky"] = [&](Movie* m) { credits = m; };
+    EXPECT_FALSE(until("Tma1", 3.6)) << "the first cut comes after the fade-in";
+    ASSERT_TRUE(until("Titulky", 20));
+    EXPECT_EQ(scene->currentFrame(), 4);
+    EXPECT_FALSE(until("Konec2", 3)) << "the credits wait for the end of their tween";
+    credits->play();  // "TitulkyEnd"
+    ASSERT_TRUE(until("Konec2", 10));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Tma1", "Let1", "Usina", "PristavaDoma", "Titulky", "Konec", "Konec2"}));
+}
+
+}  // namespace
