@@ -113,6 +113,12 @@ LevelDesc parseLevel(std::string_view text, const std::string& file) {
                 throw DescriptionError(where + "an image is 1 to 1024 pixels wide and high");
             level.images.push_back(image);
             timeline = nullptr;
+        } else if (head == "group") {
+            need(2, 2);
+            const int n = integer(w[1], where);
+            if (n < 1 || n > 255) throw DescriptionError(where + "sound groups are numbered 1 to 255");
+            level.groups.emplace_back(n, w[2]);
+            timeline = nullptr;
         } else if (head == "stars") {
             need(0, 0);
             level.stars = true;

@@ -6,6 +6,7 @@
 //   sound K2Intro loop 6000 220      a sound: name, kind, length in ms, base frequency in Hz
 //   image Gui/RohTL 96 96 #2a3d66    a named picture of its own size (name without the level)
 //   stars                            the star field's mesh and star texture
+//   group N NAME                     a sound group (1 to 255) of the timeline data
 //   timeline SceneLogo [fps N]       a timeline definition; the lines after it fill its frames
 //
 // Inside a timeline:
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace levelgen {
@@ -70,6 +72,7 @@ struct LevelDesc {
     std::vector<SoundDesc> sounds;
     std::vector<ImageDesc> images;
     std::vector<TimelineDesc> timelines;
+    std::vector<std::pair<int, std::string>> groups;
 };
 
 LevelDesc parseLevel(std::string_view text, const std::string& file);

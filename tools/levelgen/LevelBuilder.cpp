@@ -34,6 +34,10 @@ public:
         for (const TimelineDesc& t : desc_.timelines) block_.object(timelineIds_[t.name], timeline(t));
         for (const TimelineDesc& t : desc_.timelines)
             if (t.name[0] != '_') block_.name(static_cast<std::uint16_t>(timelineIds_[t.name]), t.name);
+        for (const auto& [number, name] : desc_.groups) {
+            block_.soundGroup(static_cast<std::uint8_t>(number), name);
+            str(name, 0);
+        }
 
         std::vector<std::pair<std::string, std::int16_t>> imageNames;
         for (const ImageDesc& image : desc_.images) {

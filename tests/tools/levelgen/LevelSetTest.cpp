@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -175,7 +176,7 @@ const std::vector<LevelExpectation>& expectations() {
              {"SceneStrojovna", "Sroub1M", 'M', 2},
              {"SceneStrojovna", "Sroub4M", 'M', 2}}},
         {"Budoar",
-         {{"SceneBudoar", 'S'}},
+         {{"SceneBudoar", 'S'}, {"Burt", 'C'}, {"Klic", 'C'}},
          {"Budoar/Budoar", "Budoar/Trilobit", "Budoar/TycVzani", "Budoar/TycPolozeni", "Budoar/UfonSeDivi2E45"},
          {{"SceneBudoar", "Boss", 'M', 6},
              {"SceneBudoar", "TV", 'M', 3},
@@ -184,7 +185,7 @@ const std::vector<LevelExpectation>& expectations() {
              {"SceneBudoar", "Kolo", 'M', 7},
              {"SceneBudoar", "Burt", 'M', 2}}},
         {"Planina",
-         {{"ScenePlanina", 'S'}},
+         {{"ScenePlanina", 'S'}, {"Broucek", 'C'}},
          {"Planina/MusicPadak", "Planina/AtmoPlanina", "Planina/T0", "Planina/T1", "Planina/T2", "Planina/T3", "Planina/T4", "Planina/T5", "Planina/T6", "Planina/BroukVzani", "Planina/BroukVelkejKlik", "Planina/BroukPolozeni"},
          {{"ScenePlanina", "Motyl", 'M', 3},
              {"ScenePlanina", "Skret", 'M', 2},
@@ -215,7 +216,7 @@ const std::vector<LevelExpectation>& expectations() {
              {"LesVse", "Hubky3", 'C', 1},
              {"LesVse", "Hubky4", 'C', 1}}},
         {"Nora",
-         {{"NoraVse", 'S'}},
+         {{"NoraVse", 'S'}, {"Kost", 'C'}},
          {"Nora/MusicJezevec"},
          {{"NoraVse", "Pes", 'M', 6},
              {"NoraVse", "Jezevec", 'M', 7},
@@ -223,7 +224,7 @@ const std::vector<LevelExpectation>& expectations() {
              {"NoraVse", "Tabak", 'M', 3},
              {"NoraVse", "Kost", 'S', 1}}},
         {"Majak",
-         {{"MajakVse", 'S'}},
+         {{"MajakVse", 'S'}, {"Balonek", 'C'}},
          {"Majak/SkloVziti1", "Majak/FlaskaPolozeni1E25", "Majak/BalonNasazeni2", "Majak/BublaniE32", "Majak/BublaniE33"},
          {{"MajakVse", "Skret", 'M', 15},
              {"MajakVse", "Pes", 'M', 2},
@@ -239,7 +240,7 @@ const std::vector<LevelExpectation>& expectations() {
              {"MajakVse", "Majak", 'C', 1},
              {"MajakVse", "Skrin", 'C', 1}}},
         {"Tuleni",
-         {{"TuleniVse", 'S'}},
+         {{"TuleniVse", 'S'}, {"Balonek", 'C'}},
          {"Tuleni/Tulenimjuzik", "Tuleni/BalonSundani", "Tuleni/SkretJo1"},
          {{"TuleniVse", "Skret", 'C', 1},
              {"TuleniVse", "Skret2", 'C', 1},
@@ -484,11 +485,11 @@ protected:
         }
         return false;
     }
-    // The labels so far, without the loops' test labels.
-    std::vector<std::string> story() const {
+    // The labels so far, without the loops' test labels and those of `loops`.
+    std::vector<std::string> story(const std::vector<std::string>& loops = {}) const {
         std::vector<std::string> out;
         for (const std::string& l : shell.labelTexts())
-            if (l.rfind("Test", 0) != 0) out.push_back(l);
+            if (l.rfind("Test", 0) != 0 && std::find(loops.begin(), loops.end(), l) == loops.end()) out.push_back(l);
         return out;
     }
     std::function<void(Movie*)> stopEmitter() {
@@ -641,6 +642,128 @@ TEST_F(LevelWiringTest, KonecPlaysThroughItsCutsAndTheCredits) {
     credits->play();  // "TitulkyEnd"
     ASSERT_TRUE(until("Konec2", 10));
     EXPECT_EQ(story(), (std::vector<std::string>{"Tma1", "Let1", "Usina", "PristavaDoma", "Titulky", "Konec", "Konec2"}));
+}
+
+
+TEST_F(LevelWiringTest, NoraFloodsThriceWakesTheBadgerAndLeaves) {
+    loadLevel("Nora");
+    const auto scene = show("NoraVse");
+    Movie* pes = child(scene.get(), "Pes");
+    Movie* jezevec = child(scene.get(), "Jezevec");
+    Movie* hubka = child(scene.get(), "Hubka");
+    Movie* tabak = child(scene.get(), "Tabak");
+    int floodings = 0;
+    actions["PesStoji"] = [&](Movie*) { pes->gotoAndStop(2); };
+    actions["Zalita"] = [&](Movie*) {
+        ++floodings;
+        if (hubka->currentFrame() == 1) ch0(hubka)->play();
+    };
+    actions["Vzbuzeny"] = [&](Movie*) { jezevec->gotoAndStop(2); };
+    actions["TabakPryc"] = [&](Movie*) { tabak->gotoAndStop(3); };
+    ASSERT_TRUE(until("PesStoji", 3));
+    for (int round = 0; round < 3; ++round) {
+        pes->gotoAndStop(5);  // the tap on "Voda"
+        ASSERT_TRUE(until("Zalita", 3));
+        ASSERT_TRUE(until("PesStoji", 3));
+        EXPECT_EQ(pes->currentFrame(), 2);
+    }
+    EXPECT_EQ(floodings, 3);
+    EXPECT_EQ(jezevec->currentFrame(), 1) << "the badger sleeps through the three rounds";
+    ASSERT_TRUE(until("Vzbuzeny", 30));
+    jezevec->gotoAndStop(7);  // the bone dropped on him
+    tabak->gotoAndStop(2);    // the first tobacco tap
+    pes->gotoAndStop(6);      // the second
+    ASSERT_TRUE(until("PesOdchod", 5));
+    EXPECT_EQ(tabak->currentFrame(), 3);
+    EXPECT_EQ(story(), (std::vector<std::string>{"PesStoji", "Zalita", "PesStoji", "Zalita", "PesStoji", "Zalita",
+                                                 "PesStoji", "Vzbuzeny", "TabakPryc", "PesOdchod"}));
+}
+
+
+TEST_F(LevelWiringTest, SnekounBrewsPutsTheSnailToSleepAndPumpsTheGnomeOut) {
+    loadLevel("Snekoun");
+    const auto scene = show("SceneSnekoun");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    Movie* skret = child(layer, "Skret");
+    Movie* kohoutek = child(layer, "Kohoutek");
+    Movie* snek = child(layer, "Snek");
+    Movie* vytok = child(layer, "Vytok");
+    bool komin = false;
+    int kybl = 0, pumps = 0;
+    actions["Komin1"] = [&](Movie*) { komin = true; };
+    actions["Komin0"] = [&](Movie*) { komin = false; };
+    actions["Mak1"] = [&](Movie*) { child(layer, "Mak1")->gotoAndStop(komin ? 2 : 3); };
+    actions["VKotli"] = [&](Movie* m) { dynamic_cast<Movie*>(m->parent())->gotoAndStop(1); };
+    actions["Zahorel"] = [&](Movie*) { layer->addChildAt(Assets::getTimelineObject("Bubliny2"), 9); };
+    actions["Opiat"] = [&](Movie*) { kybl = 2; };
+    actions["Vytek"] = [&](Movie*) { kohoutek->gotoAndStop(1); };
+    actions["TestKad"] = [&](Movie*) {
+        if (kybl > 0) snek->gotoAndStop(kybl + 1);
+        kybl = 0;
+    };
+    actions["Pil"] = [&](Movie*) { snek->gotoAndStop(1); };
+    actions["Spi"] = [&](Movie*) { snek->nextFrame(); };
+    actions["Spunt3"] = stopEmitter();
+    actions["SpuntDira"] = [&](Movie*) { child(layer, "SpuntDira")->nextFrame(); };
+    actions["Pump"] = [&](Movie*) {
+        if (++pumps % 2 == 0) vytok->gotoAndStop(3);
+    };
+    actions["Vytok"] = [&](Movie*) { vytok->gotoAndStop(1); };
+
+    skret->play();  // "P0"
+    ASSERT_TRUE(until("Kryt0", 3));
+    EXPECT_FALSE(skret->isPlaying());
+    child(layer, "Komin1")->play();  // "Kladka1"
+    ASSERT_TRUE(until("VodaVKotli", 3));
+    child(layer, "Komin2")->play();  // "Kladka2"
+    ASSERT_TRUE(until("VKotli", 5));
+    EXPECT_EQ(child(layer, "Mak1")->currentFrame(), 1);
+    child(layer, "Ohen")->play();  // "Horak"
+    ASSERT_TRUE(until("Bublal", 3));
+    kohoutek->gotoAndStop(3);  // the tap with the brew cooked
+    ASSERT_TRUE(until("Vytek", 3));
+    ASSERT_TRUE(until("Spi", 5));
+    EXPECT_EQ(snek->currentFrame(), 4);
+    skret->play();  // "Kladivo"
+    ASSERT_TRUE(until("Spunt3", 3));
+    EXPECT_FALSE(skret->isPlaying()) << "the gnome must stand still after Spunt3";
+    skret->play();  // "Spunt"
+    ASSERT_TRUE(until("Dira1", 3));
+    skret->play();  // "Dira"
+    ASSERT_TRUE(until("SpuntDira", 3));
+    child(layer, "Pumpa")->play();  // one press
+    ASSERT_TRUE(until("Odchod", 5));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Kryt0", "VodaVKotli", "Komin1", "Mak1", "Komin0", "VKotli",
+                                                 "Zahorel", "Bublal", "Opiat", "Vytek", "Spi", "BereKladivo",
+                                                 "Spunt3", "BereSpunt", "Dira1", "Ucpany", "SpuntDira", "Pump",
+                                                 "Pump", "Odchod"}));
+}
+
+
+TEST_F(LevelWiringTest, SopouchLetsTheGnomeHopIntoTheCocoonAndOut) {
+    loadLevel("Sopouch");
+    const auto scene = show("SceneSopouch");
+    Movie* skret = child(scene.get(), "Skret");
+    EXPECT_NE(child(ch0(child(scene.get(), "Brouk3a")), "Klik3"), nullptr) << "Klik3 rides in ch0 of Brouk3a";
+    actions["SkretDole"] = stopEmitter();
+    actions["KrajRoury"] = stopEmitter();
+    actions["ZKokonu"] = [&](Movie*) {
+        ch0(skret)->nextFrame();
+        ch0(skret)->play();
+    };
+    ASSERT_TRUE(until("SkretDole", 3));
+    skret->gotoAndStop(2);  // "P0"
+    ASSERT_TRUE(until("KrajRoury", 3));
+    child(scene.get(), "Blitka")->play();  // "Poskok"
+    skret->gotoAndStop(3);
+    child(scene.get(), "Roury")->gotoAndStop(3);
+    ASSERT_TRUE(until("KokonDole", 3));
+    EXPECT_TRUE(ch0(skret)->totalFrames() >= 2);
+    skret->gotoAndStop(4);  // "Kokon"
+    ASSERT_TRUE(until("Odchod", 5));
+    EXPECT_GE(ch0(skret)->currentFrame(), 30);
+    EXPECT_EQ(story({"Ble1", "Ble0"}),
+              (std::vector<std::string>{"SkretDole", "KrajRoury", "KokonDole", "ZKokonu", "Odchod"}));
 }
 
 }  // namespace
