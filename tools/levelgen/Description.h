@@ -12,7 +12,7 @@
 // Inside a timeline:
 //   frame N                          go on in frame N (frames in between stay empty)
 //   frames N                         the definition has N frames (empty frames at the end)
-//   callback | stop | label NAME | remove DEPTH | move DEPTH X Y
+//   callback | stop | show | hide | label NAME | remove DEPTH | move DEPTH X Y
 //   pic DEPTH TEXT X Y W H [#rgb]    a flat-colour picture labelled TEXT, over the rectangle
 //   box DEPTH X Y W H #rgb           a flat-colour image (an image child of its own)
 //   text DEPTH TEXT X Y              a label image

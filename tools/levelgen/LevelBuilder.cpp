@@ -176,6 +176,10 @@ private:
             t.labelCallback();
         } else if (s.op == "stop") {
             t.stop();
+        } else if (s.op == "show") {
+            t.show();
+        } else if (s.op == "hide") {
+            t.hide();
         } else if (s.op == "label") {
             t.label(str(a[0], line));
         } else if (s.op == "remove") {

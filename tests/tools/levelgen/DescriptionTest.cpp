@@ -30,7 +30,9 @@ stop
 frames 3
 timeline _Child
 callback
+show
 frame 4
+hide
 label Done
 )",
                                              "Test.level");
@@ -48,7 +50,9 @@ label Done
     EXPECT_EQ(d.timelines[0].frames[0][0].args, (std::vector<std::string>{"0", "Big picture", "0", "0", "1700", "1200", "#102030"}));
     ASSERT_EQ(d.timelines[1].frames.size(), 4u);
     EXPECT_TRUE(d.timelines[1].frames[1].empty());
-    EXPECT_EQ(d.timelines[1].frames[3][0].op, "label");
+    EXPECT_EQ(d.timelines[1].frames[0][1].op, "show");
+    EXPECT_EQ(d.timelines[1].frames[3][0].op, "hide");
+    EXPECT_EQ(d.timelines[1].frames[3][1].op, "label");
 }
 
 TEST(LevelDescription, NamesFileAndLineOfWhatCannotBeBuilt) {

@@ -766,4 +766,123 @@ TEST_F(LevelWiringTest, SopouchLetsTheGnomeHopIntoTheCocoonAndOut) {
               (std::vector<std::string>{"SkretDole", "KrajRoury", "KokonDole", "ZKokonu", "Odchod"}));
 }
 
+
+TEST_F(LevelWiringTest, KompotarnaFreshArrivalOpensTheHatchAndGoesDown) {
+    loadLevel("Kompotarna");
+    const auto scene = show("LednickaVse");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    Movie* skret = child(layer, "Skret");
+    Movie* lednicka = child(layer, "Lednicka");
+    Movie* snura = child(layer, "Snura");
+    auto* dira = dynamic_cast<engine::display::DisplayObjectContainer*>(layer->getChildByName("Dira"));
+    ASSERT_NE(dira, nullptr);
+    lednicka->gotoAndStop(2);  // the set-up: the fridge stopped
+    Movie* dvere = child(lednicka, "Dvere");
+    EXPECT_NE(dvere->getChildByName("Dv"), nullptr) << "the door leaf carries the fridge's sensor";
+    EXPECT_NE(dynamic_cast<Movie*>(lednicka->getChildByName("Vrneni")), nullptr);
+    int mys = 0;
+    bool held = false;
+    actions["ULednicky"] = [&](Movie*) { skret->gotoAndStop(2); };
+    actions["DvereOpen"] = [&](Movie* m) {
+        if (mys == 0) {
+            child(layer, "Mys")->play();
+            mys = 1;
+        }
+        if (held || mys == 1) m->stop();
+    };
+    actions["MysVenku"] = [&](Movie*) {
+        mys = 2;
+        if (!held) dvere->play();
+    };
+    actions["MysPryc"] = [&](Movie*) {
+        mys = 4;
+        dira->addChild(Assets::getTimelineObject("BordelPad"));
+    };
+    actions["Zastrcka1"] = [&](Movie*) { snura->gotoAndStop(2); };
+    actions["Zastrcka3"] = [&](Movie*) {
+        ch0(lednicka)->play();
+        child(lednicka, "Vrneni")->play();
+        snura->gotoAndStop(4);
+    };
+
+    child(layer, "Pad")->play();  // a fresh arrival
+    ASSERT_TRUE(until("ULednicky", 3));
+    held = true;
+    dvere->play();  // press on "Lednicka"
+    ASSERT_TRUE(until("DvereOpen", 3));
+    held = false;
+    dvere->play();  // release
+    ASSERT_TRUE(until("Bordel0", 5));
+    EXPECT_EQ(mys, 4);
+    dira->addChild(Assets::getTimelineObject("RozdvojkaPad"));  // the second "Dira" tap
+    ASSERT_TRUE(until("RozdvojkaVypadla", 3));
+    child(layer, "Drat")->gotoAndStop(2);  // the splitter dropped on the socket
+    ch0(snura)->play();                    // press on "Snura"
+    ASSERT_TRUE(until("Zastrcka1", 3));
+    snura->gotoAndStop(3);  // pressed again, the splitter plugged in
+    ASSERT_TRUE(until("PoklopOn", 3));
+    EXPECT_EQ(snura->currentFrame(), 4);
+    skret->setVisible(false);  // the hook
+    child(layer, "Hacek")->gotoAndStop(2);
+    ASSERT_TRUE(until("ULednicky", 3));
+    skret->gotoAndStop(6);  // "Poklop"
+    EXPECT_TRUE(skret->visible()) << "the gnome's states show him again";
+    ASSERT_TRUE(until("OdchodKanal", 3));
+    EXPECT_EQ(story(), (std::vector<std::string>{"ULednicky", "DvereOpen", "MysVenku", "MysPryc", "Bordel0",
+                                                 "RozdvojkaVypadla", "Zastrcka1", "Zastrcka3", "PoklopOn", "ULednicky",
+                                                 "OdchodKanal"}));
+}
+
+TEST_F(LevelWiringTest, BudoarFreesTheGnomeUnlocksTheWheelAndTakesTheLift) {
+    loadLevel("Budoar");
+    const auto scene = show("SceneBudoar");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    Movie* boss = child(layer, "Boss");
+    Movie* kolo = child(layer, "Kolo");
+    bool rodAtSkull = false, unlocked = false;
+    engine::display::DisplayObject* trilobit = nullptr;
+    shell.onNamed = [&](engine::display::DisplayObject* object) {
+        if (object->name() == "Trilobit") trilobit = object;
+    };
+    actions["SkretLapeny"] = [&](Movie*) { boss->gotoAndStop(3); };
+    actions["PesKoloCeka"] = [&](Movie*) {
+        if (unlocked) {
+            kolo->gotoAndStop(7);
+        } else if (rodAtSkull) {
+            kolo->gotoAndStop(3);
+            if (boss->currentFrame() == 3) ch0(boss)->play();
+        }
+    };
+    actions["SkretVyplivly"] = [&](Movie*) { boss->gotoAndStop(2); };
+    actions["KlicZem"] = stopEmitter();
+    actions["Odemcel"] = [&](Movie*) {
+        unlocked = true;
+        kolo->gotoAndStop(5);
+    };
+    actions["PsikVen"] = [&](Movie*) { ch0(boss)->play(); };
+    actions["UVytahu"] = stopEmitter();
+
+    ASSERT_TRUE(until("SkretLapeny", 3));
+    ASSERT_NE(trilobit, nullptr) << "the trilobite is placed after the set-up";
+    EXPECT_NE(dynamic_cast<Movie*>(trilobit->parent()), nullptr) << "its parent must be a movie";
+    child(layer, "Burt")->gotoAndStop(2);  // the rod dropped at the skull
+    rodAtSkull = true;
+    ASSERT_TRUE(until("SkretVolny", 10));
+    EXPECT_EQ(kolo->currentFrame(), 3);
+    boss->gotoAndStop(6);  // "Kreslo"
+    ASSERT_TRUE(until("KlicZem", 3));
+    Movie* klic = child(ch0(boss), "Klic");
+    EXPECT_EQ(klic->currentFrame(), 1);
+    klic->gotoAndStop(2);  // lifted
+    klic->play();          // dropped into the wheel
+    ch0(boss)->play();
+    ASSERT_TRUE(until("UVytahu", 10));
+    EXPECT_EQ(kolo->currentFrame(), 7);
+    child(layer, "VytahBtn")->gotoAndStop(1);
+    child(layer, "Vytah")->play();
+    ASSERT_TRUE(until("Odchod", 3));
+    EXPECT_EQ(story({"PesKoloCeka"}), (std::vector<std::string>{"SkretLapeny", "SkretVyplivly", "SkretVolny", "KlicZem",
+                                                               "Odemcel", "PsikVen", "UVytahu", "Odchod"}));
+}
+
 }  // namespace
