@@ -91,7 +91,7 @@ TEST_F(RunningGame, TimelineLabelsAndNamedChildrenReachTheRunningScene) {
     EXPECT_EQ(record, (std::vector<std::string>{"Logo.named:Dvere", "Logo.label:konec"}));
     EXPECT_TRUE(traced("GLOBAL NAMED: Dvere"));
     EXPECT_EQ(shell.globalVolume(), 1.0);
-    Global::sGlobalVolume = 0.4;
+    Global::setGlobalVolume(0.4);
     EXPECT_EQ(shell.globalVolume(), 0.4);
     // Between scenes nothing reaches a scene; the named child is still traced.
     Global::currentScene = nullptr;

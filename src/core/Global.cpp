@@ -70,7 +70,7 @@ public:
         if (Global::onAddNamedObject) Global::onAddNamedObject(child);
     }
     void playSound(const std::string& name, double volume) override { Global::playSound(name, volume); }
-    double globalVolume() const override { return Global::sGlobalVolume; }
+    double globalVolume() const override { return Global::globalVolume(); }
 };
 
 bool nonEmpty(const lang::String& s) {
@@ -468,12 +468,6 @@ bool Global::isSavePossible() {
     return currentLevel != "Intro" && currentLevel != "Outro";
 }
 
-void Global::playSound(const std::string&, double) {}
-
-void Global::stopLastLongChanels(double) {}
-
-void Global::stopAllAtmoLoop(double) {}
-
 void Global::updateNativeCursor(std::int32_t type) {
     if (type == nativeCursorType) return;
     nativeCursorType = type;
@@ -544,9 +538,8 @@ void Global::reset() {
     onAddNamedObject = nullptr;
     mSensors.clear();
     sPoint = host::geom::Point();
-    mDelayMusic = 0;
+    resetSound();
     nativeCursorType = 0;
-    sGlobalVolume = 1.0;
     sScale = std::numeric_limits<double>::quiet_NaN();
     sScreenDPI = 96.0;
     sScaleByDPI = 1.0;

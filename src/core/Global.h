@@ -3,8 +3,9 @@
 // engine root, the menu, the fade quad, the arrival position) and the scene switch behind a fade
 // to black, and static services: the running scene and level, the level table, the timeline
 // callbacks handed to the running scene, achievements and the sign-in to the game service, the
-// screen scale factors, and the touch hooks and cursor state that the engine's touch processing
-// drives (installed as the engine's game hooks together with `log`).
+// screen scale factors, the sound service (effects, ambience loops, music; GlobalSound.cpp), and
+// the touch hooks and cursor state that the engine's touch processing drives (installed as the
+// engine's game hooks together with `log`).
 //
 // Scene switch: zatmeni(true, t, "Les", ...) darkens the root (the quad lies directly below the
 // menu, above the scene); when the fade ends, onZatmeni calls loadScene, which unloads the
@@ -14,17 +15,23 @@
 // Sign-in: the first read of instance() starts it; a failure is retried once, a success resets
 // the count. A game service that refuses the call (none on this device) ends it quietly.
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/animation/TweenSound.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Quad.h"
 #include "engine/display/Sprite.h"
 #include "engine/events/TouchEvent.h"
+#include "engine/extensions/GaplessLoopedSound.h"
 #include "host/display/DisplayObject.h"
+#include "host/media/SoundChannel.h"
+#include "host/media/SoundTransform.h"
 #include "lang/Function.h"
 #include "lang/Object.h"
 #include "host/geom/Point.h"
@@ -36,6 +43,9 @@ class ISensor;
 }
 namespace engine::core {
 class Engine;
+}
+namespace host::events {
+class Event;
 }
 namespace game {
 class Kelpmoor2;
@@ -131,11 +141,10 @@ public:
     static inline lang::Function onAnimLabel;
     static inline lang::Function onAddNamedObject;
     // The sensors registered by the running scene (the registry's own operations come with the
-    // sensors), and the delayed-music timer.
+    // sensors).
     static inline std::vector<lang::Ref<engine::display::DisplayObject>> mSensors;
     // Scratch point of hitTestSensor: the local coordinates of the last point tested.
     static inline host::geom::Point sPoint;
-    static inline std::uint32_t mDelayMusic = 0;
 
     // Level table: the level of each save slot 0..11; slotOf also knows "Konec" (12).
     static const std::vector<std::string> levelNames;
@@ -166,16 +175,9 @@ public:
     static void autosave(bool force = false);
     static bool isSavePossible();
 
-    // Sound services that the timelines and the scene switch call (effects by "level/name", fades
-    // of the ambience and of long sounds); they act once the sound service is there.
-    static void playSound(const std::string& name, double volume);
-    static void stopLastLongChanels(double fadeTime);
-    static void stopAllAtmoLoop(double fadeTime);
     // Cursor set 1 (normal) or 2 (large) for the native cursors.
     static void updateNativeCursor(std::int32_t type);
     static inline std::int32_t nativeCursorType = 0;
-    // Factor of the effects' and ambience's volume (the menu lowers it while open).
-    static inline double sGlobalVolume = 1.0;
 
     // ===================== touch hooks and cursor =====================
     // Touch begin: counts the touch, turns a "button" cursor into "buttonDown" and remembers the
@@ -204,6 +206,107 @@ public:
     // Cursor name of the target of the last touch end.
     static inline lang::String sCurTouchCursorType;
 
+    // ===================== sound service (GlobalSound.cpp) =====================
+    // Effects by "level/name" (the sounds of Assets) play once; the 32 latest effect channels
+    // stay in a table so that a change of the global factor and a scene change reach them.
+    // Ambience loops run by name until stopped; music is one piece at a time, with cross-fades,
+    // fade-outs that a new request for the same piece takes back, and a notice to the running
+    // scene when a piece ends. Volumes are 0..1, fade times seconds, lengths, positions and start
+    // times milliseconds; every fade is a linear sound tween on the engine's main juggler (without
+    // one, volumes are set and channels stopped at once). The global factor scales effects and
+    // ambience, never music.
+    using SoundChannelRef = lang::Ref<host::media::SoundChannel>;
+    static constexpr std::size_t kSoundSlots = 32;
+
+    // Plays the effect once at `volume` x the global factor (without a transform when both are
+    // 1) in the highest slot that is free: empty, or its sound within its last second. With
+    // none free, slot 0 is taken over and the channel it held plays on, untracked. A missing name
+    // plays the fallback sound (Assets); null, and the table unchanged, when no sound results;
+    // null in the slot when the mixer has no free channel.
+    static SoundChannelRef playSound(const std::string& name, double volume = 1.0);
+    static void playSoundLong(const std::string& name, double volume);
+    // `name` + the nearest integer to random x variants (0..variants).
+    static SoundChannelRef playSoundVariation(const std::string& name, std::int32_t variants, double volume);
+    // `name` + the next value of a counter modulo variants + 1 (1, 2, ..., variants, 0, 1, ...).
+    static SoundChannelRef playSoundVariationLinear(const std::string& name, std::int32_t variants, double volume);
+    // At full volume, outside the table and the global factor.
+    static SoundChannelRef playMenuSound(const std::string& name);
+    // `volume` x the global factor for anything with a sound transform (a channel, a movie clip),
+    // faded or at once; the slot holding it keeps `volume`. Nothing for null.
+    static void volumeChannel(const lang::Ref<lang::Object>& channel, double volume, double fadeTime = 0.0);
+    // Leaves the table, then fades to 0 and stops, or stops at once. Nothing for null.
+    static void stopChannel(const lang::Ref<lang::Object>& channel, double fadeTime = 0.0);
+    // stopChannel for every channel of the table (also those that have ended); empties it.
+    static void stopLastLongChanels(double fadeTime = 0.0);
+    // The factor (read by the timeline players) and its change: effects that still play go to
+    // their own volume x the new factor, slots within their last second are let go untouched, and
+    // every ambience loop is set through volumeChannel, so a loop plays at stored x factor²
+    // (the menu lowers the factor while it is open). The same factor again changes nothing.
+    static double globalVolume() noexcept { return sGlobalVolume; }
+    static void setGlobalVolume(double volume, double fadeTime = 0.0);
+    // 1 / factor (1 while it is 0): the menu's click at this volume sounds unreduced.
+    static double menuVolume() noexcept { return sMenuVolume; }
+    // Milliseconds of play: the stored game time less the time at the last load, plus the run.
+    static double getCurrentGameTime();
+    // The gnome's voice lines; one within half a second (juggler time) of the last is ignored.
+    // rekniSound: `snd` at volume + up to 0.2; rekniNevim: "Univerzal/SkretNevim1_" (2),
+    // "Univerzal/SkretNevim2_" (3) or "Univerzal/SkretNe_" + 0..3; rekniNe: rekniNevim(0).
+    void rekniNevim(std::int32_t v);
+    void rekniNe();
+    void rekniSound(const std::string& snd, double volume = 0.8);
+
+    // Ambience: one endless channel per name at stored volume x the factor; fading in from 0
+    // when a fade time is given. A loop that is fading out is taken back by playing it again.
+    static void playAtmoLoop(const std::string& name, double volume = 1.0, double fadeTime = 0.0);
+    // Fades out (then onStopAtmoLoop) or stops at once and lets the asset release its samples.
+    static void stopAtmoLoop(const std::string& name, double fadeTime = 0.0);
+    static void stopAllAtmoLoop(double fadeTime = 0.0);
+    // Sets a playing loop to `volume` itself (not scaled by the factor) and stores it.
+    static void volumeAtmoLoop(const std::string& name, double volume, double fadeTime = 0.0);
+    static void onStopAtmoLoop(const lang::Ref<lang::Object>& sound, const std::string& name);
+    static lang::Ref<lang::Object> getAtmoLoop(const std::string& name);
+    static bool isAtmoLoop(const std::string& name);
+    static void resetAtmoLoopVolumes(double fadeTime);
+    static void volumeAtmoMusic(const std::string& name, double volume, double fadeTime = 0.0);
+    static void onStopAtmoMusic(const lang::Ref<lang::Object>& channel, const std::string& name);
+    // Loops carried by the movie clip "<name>Loop" (frame 2 plays, frame 1 is silent).
+    static void playMovieLoop(const std::string& name, double volume = 1.0, double fadeTime = 0.0);
+    static void stopMovieLoop(const std::string& name, double fadeTime = 0.0);
+    static void stopAllMovieLoop(double fadeTime = 0.0);
+    static void onStopMovieLoop(const lang::Ref<lang::Object>& movie, const std::string& name);
+
+    // Music: plays `name` once from `startTime`, fading in over `fadeTime`; the piece that
+    // played fades out over fadeTime x fadeOutRatio and is then stopped, and the scene hears
+    // its name. The same piece again only fades to `volume`; a piece fading out after stopMusic
+    // is taken back and becomes current again. Unregistered names do nothing.
+    static void playMusic(const std::string& name, double fadeTime = 0.0, double volume = 1.0,
+                          double startTime = 0.0, double fadeOutRatio = 1.0);
+    // Fades the current piece out (the scene hears its name at the end when `callBack` is true
+    // and no other piece is current by then) or stops it at once (no notice); its position is
+    // kept in States.musicEndPositions.
+    static void stopMusic(double fadeTime = 0.0, bool callBack = true);
+    static void volumeMusic(double volume, double fadeTime = 0.0, bool store = true);
+    static void resetVolumeMusic(double fadeTime = 0.0);
+    static bool isStoppingSound(const std::string& name);
+    static std::int32_t numPlayingMusics() noexcept { return static_cast<std::int32_t>(sMusicChannels.size()); }
+    static void delayMusic(std::int32_t time);
+    static void playDelayMusicSound(const std::string& name, std::int32_t delay);
+    static void cancelDelayMusicSound();
+    static SoundChannelRef playMusicSound(const std::string& name, const lang::String& music);
+    static void playFletna(const std::string& name);
+
+    // Music channels started and not yet released (the current one among them).
+    static inline std::vector<SoundChannelRef> sMusicChannels;
+    static inline SoundChannelRef currentMusic;
+    static inline lang::String currentMusicName;
+    static inline double currentMusicVolume = std::numeric_limits<double>::quiet_NaN();
+    static inline SoundChannelRef chFletna;
+    // Gapless loops by channel (weak keys: the channel is not kept); nothing fills it.
+    static inline std::map<const lang::Object*, lang::Ref<engine::extensions::GaplessLoopedSound>> sGaplessSounds;
+    // Uniform numbers in [0, 1) for the variants and voice lines; null: the standard engine (tests
+    // install their own).
+    static inline double (*sRandom)() = nullptr;
+
     Global();
     ~Global() override;
 
@@ -226,6 +329,41 @@ private:
     static inline double sScreenDPI = 96.0;
     static inline double sScaleByDPI = 1.0;
     static inline std::int32_t sGameCenterConnectionRetry = 0;
+
+    // ---- sound service ----
+    static void _volumeChannel(const lang::Ref<lang::Object>& channel, double volume, double fadeTime);
+    static void onStopChannel(const lang::Ref<lang::Object>& channel);
+    // "soundComplete" of a music channel.
+    static void onMusicEnded(host::events::Event* e);
+    // Completions of a cross-fade's fade-out and of stopMusic's fade-out.
+    static void onMusicSwitched(const SoundChannelRef& channel, const lang::String& name);
+    static void onMusicStopped(const SoundChannelRef& channel, const lang::String& name, bool callBack);
+    static void releaseStoppingSound(const lang::String& name);
+    static void registerMusicChannel(const SoundChannelRef& channel, const lang::String& name);
+    static void releaseMusicChannel(const host::media::SoundChannel* channel);
+    static void onContinueMusic() {}
+    // The sound statics back to their start values (part of reset).
+    static void resetSound();
+
+    static inline std::map<std::string, lang::Ref<lang::Object>> sPlayingAtmoMusic;
+    static inline std::map<std::string, lang::Ref<lang::Object>> sPlayingAtmoLoop;
+    static inline std::map<std::string, lang::Ref<lang::Object>> sStopingAtmoLoop;
+    static inline std::map<std::string, double> sPlayingAtmoLoopVolume;
+    static inline lang::Ref<host::media::SoundTransform> sVolumeTransform = lang::make<host::media::SoundTransform>();
+    static inline std::vector<lang::Ref<engine::animation::TweenSound>> sStoppingSounds;
+    // The name each entry of sMusicChannels plays, so that an ending piece is known by its own.
+    static inline std::vector<lang::String> sMusicChannelNames;
+    static inline std::uint32_t mDelayMusic = 0;
+    static inline std::uint32_t iDelaySound = 0;
+    static inline std::int32_t sSoundVariantCounter = 0;
+    static inline double sGlobalVolume = 1.0;
+    static inline double sMenuVolume = 1.0;
+    static inline std::array<SoundChannelRef, kSoundSlots> sLastSoundChannels;
+    static inline std::array<double, kSoundSlots> sLastSoundVolumes{};
+    static inline std::array<double, kSoundSlots> sLastSoundLengths{};
+    static inline std::int32_t sLastSoundChannelNum = -1;
+    // Juggler time (s) at which the last voice line started.
+    double numNevim = 0;
 };
 
 }  // namespace core

@@ -137,7 +137,12 @@ void Scene::onInit() {
     setScaleX(minScale);
     _focusZoom = scalePercent = game::States::lastSceneZoom;
     addEventListener(engine::events::Event::ENTER_FRAME, mStartListener);
-    // Music carried over from the previous scene starts with the music service.
+    // Music asked for by the previous scene starts with this one.
+    const lang::String music = game::States::musicName;
+    if (!music.isNull() && !music.value().empty() && core::Assets::existsSoundByName(music.value())) {
+        core::Global::playMusic(music.value(), 2.0, game::States::musicVolume, game::States::musicStart, 1.0);
+        game::States::musicName = nullptr;
+    }
 }
 
 void Scene::startLevel(engine::events::EnterFrameEvent*) {

@@ -30,6 +30,10 @@ void RecordingScene::onResize() {
     record_.push_back(className() + ".onResize");
 }
 
+void RecordingScene::onMusicEnded(const lang::String& name) {
+    record_.push_back(className() + ".musicEnded:" + name.str());
+}
+
 void RecordingScene::dispose() {
     record_.push_back(className() + ".dispose");
     scenes::Scene::dispose();

@@ -21,7 +21,7 @@
 namespace km2test {
 
 // A scene that writes what happens to it into a shared record: "Logo()", "Logo.onInit",
-// "Logo.label:onZatmeni", "Logo.dispose", ...
+// "Logo.label:onZatmeni", "Logo.musicEnded:Hudba/A", "Logo.dispose", ...
 class RecordingScene : public scenes::Scene {
 public:
     RecordingScene(std::string name, std::vector<std::string>& record);
@@ -29,6 +29,7 @@ public:
     void onAnimLabel(engine::display::DisplayObjectContainer* anim, const lang::String& label) override;
     void onAddNamedObject(engine::display::DisplayObject* object) override;
     void onResize() override;
+    void onMusicEnded(const lang::String& name) override;
     void dispose() override;
 
 private:

@@ -21,6 +21,7 @@ target_link_libraries(km2_testsupport PRIVATE PkgConfig::MP3LAME)
 target_sources(km2_testsupport_game PRIVATE
   ${KM2_PKG_DIR}/AssetsTestSupport.cpp
   ${KM2_PKG_DIR}/ShellFixture.cpp
+  ${KM2_PKG_DIR}/SoundServiceFixture.cpp
 )
 target_sources(km2_testsupport_engine PRIVATE
   ${KM2_PKG_DIR}/HeadlessEngine.cpp
