@@ -303,9 +303,6 @@ public:
     static inline SoundChannelRef chFletna;
     // Gapless loops by channel (weak keys: the channel is not kept); nothing fills it.
     static inline std::map<const lang::Object*, lang::Ref<engine::extensions::GaplessLoopedSound>> sGaplessSounds;
-    // Uniform numbers in [0, 1) for the variants and voice lines; null: the standard engine (tests
-    // install their own).
-    static inline double (*sRandom)() = nullptr;
 
     Global();
     ~Global() override;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "core/ShellProbe.h"
 #include "engine/animation/Juggler.h"
 #include "engine/animation/TweenSound.h"
 #include "engine/core/Engine.h"
@@ -19,6 +19,7 @@
 #include "host/media/SoundTransform.h"
 #include "host/trace.h"
 #include "host/utils/timers.h"
+#include "lang/Random.h"
 #include "lang/Value.h"
 #include "log.h"
 #include "scenes/Scene.h"
@@ -38,12 +39,6 @@ namespace {
 constexpr std::int32_t kEndlessLoops = 2147483647;
 
 Juggler* juggler() { return engine::core::Engine::currentJuggler(); }
-
-double random01() {
-    if (Global::sRandom) return Global::sRandom();
-    static std::minstd_rand engine(std::random_device{}());
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
-}
 
 // The decoded sound of the name, or null when the registry gives none that can play.
 Ref<Sound> soundOf(const std::string& name) {
@@ -118,6 +113,7 @@ void noticeMusicEnded(const lang::String& name) {
 // =============================================================================================
 
 Global::SoundChannelRef Global::playSound(const std::string& name, double volume) {
+    ShellProbe::note("playSound", name, volume);
     const Ref<Sound> sound = soundOf(name);
     if (!sound) return nullptr;
     std::size_t slot = 0;
@@ -146,7 +142,7 @@ void Global::playSoundLong(const std::string& name, double volume) {
 }
 
 Global::SoundChannelRef Global::playSoundVariation(const std::string& name, std::int32_t variants, double volume) {
-    const auto variant = static_cast<std::int64_t>(std::floor(random01() * variants + 0.5));
+    const auto variant = static_cast<std::int64_t>(std::floor(lang::random() * variants + 0.5));
     return playSound(name + std::to_string(variant), volume);
 }
 
@@ -247,10 +243,11 @@ double Global::getCurrentGameTime() {
 // =============================================================================================
 
 void Global::rekniNevim(std::int32_t v) {
+    ShellProbe::note("rekniNevim", v);
     Juggler* j = juggler();
     if (!j || !(j->elapsedTime() - numNevim > 0.5)) return;
     const char* base = v == 2 ? "Univerzal/SkretNevim1_" : v == 3 ? "Univerzal/SkretNevim2_" : "Univerzal/SkretNe_";
-    const auto digit = static_cast<std::int32_t>(std::floor(random01() * 3 + 0.5));
+    const auto digit = static_cast<std::int32_t>(std::floor(lang::random() * 3 + 0.5));
     playSound(base + std::to_string(digit), 1.0);
     numNevim = j->elapsedTime();
 }
@@ -260,9 +257,10 @@ void Global::rekniNe() {
 }
 
 void Global::rekniSound(const std::string& snd, double volume) {
+    ShellProbe::note("rekniSound", snd, volume);
     Juggler* j = juggler();
     if (!j || !(j->elapsedTime() - numNevim > 0.5)) return;
-    playSound(snd, volume + 0.2 * random01());
+    playSound(snd, volume + 0.2 * lang::random());
     numNevim = j->elapsedTime();
 }
 
@@ -271,6 +269,7 @@ void Global::rekniSound(const std::string& snd, double volume) {
 // =============================================================================================
 
 void Global::playAtmoLoop(const std::string& name, double volume, double fadeTime) {
+    ShellProbe::note("playAtmoLoop", name, volume, fadeTime);
     Ref<lang::Object> channel;
     if (auto playing = sPlayingAtmoLoop.find(name); playing != sPlayingAtmoLoop.end()) {
         channel = playing->second;
@@ -305,6 +304,7 @@ void Global::playAtmoLoop(const std::string& name, double volume, double fadeTim
 }
 
 void Global::stopAtmoLoop(const std::string& name, double fadeTime) {
+    ShellProbe::note("stopAtmoLoop", name, fadeTime);
     auto playing = sPlayingAtmoLoop.find(name);
     if (playing != sPlayingAtmoLoop.end() && playing->second && !sStopingAtmoLoop.count(name)) {
         const Ref<lang::Object> channel = playing->second;
@@ -337,6 +337,7 @@ void Global::stopAllAtmoLoop(double fadeTime) {
 }
 
 void Global::volumeAtmoLoop(const std::string& name, double volume, double fadeTime) {
+    ShellProbe::note("volumeAtmoLoop", name, volume, fadeTime);
     auto playing = sPlayingAtmoLoop.find(name);
     if (playing == sPlayingAtmoLoop.end() || !playing->second) return;
     const Ref<lang::Object> channel = playing->second;
@@ -422,6 +423,7 @@ void Global::onStopMovieLoop(const Ref<lang::Object>& movie, const std::string& 
 
 void Global::playMusic(const std::string& name, double fadeTime, double volume, double startTime,
                        double fadeOutRatio) {
+    ShellProbe::note("playMusic", name, fadeTime, volume, startTime, fadeOutRatio);
     if (!Assets::existsSoundByName(name)) return;
     const lang::String musicName(name);
 
@@ -516,6 +518,7 @@ void Global::onMusicSwitched(const SoundChannelRef& channel, const lang::String&
 }
 
 void Global::stopMusic(double fadeTime, bool callBack) {
+    ShellProbe::note("stopMusic", fadeTime, callBack);
     if (!currentMusic) return;
     cancelDelayMusicSound();
     removeTweensOf(currentMusic.get());
@@ -687,7 +690,6 @@ void Global::resetSound() {
     sLastSoundVolumes.fill(0.0);
     sLastSoundLengths.fill(0.0);
     sLastSoundChannelNum = -1;
-    sRandom = nullptr;
 }
 
 }  // namespace core

@@ -10,11 +10,13 @@
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
+#include "core/ShellProbe.h"
 #include "engine/animation/Juggler.h"
 #include "host/display/MovieClip.h"
 #include "host/events/Event.h"
 #include "host/media/Mixer.h"
 #include "host/utils/timers.h"
+#include "lang/Random.h"
 #include "support/SoundServiceFixture.h"
 
 namespace {
@@ -173,7 +175,7 @@ TEST_F(EffectsTest, LeavingASceneFadesOutEveryTrackedEffectEvenOnesThatEnded) {
 }
 
 TEST_F(EffectsTest, VoiceLinesPickTheirSoundAndKeepHalfASecondApart) {
-    Global::sRandom = &fixedRandom;
+    lang::setRandomSource(&fixedRandom);
     Global& global = Global::instance();
     auto* juggler = engine->juggler();
     juggler->advanceTime(1.0);
@@ -342,6 +344,24 @@ TEST_F(AmbienceTest, LeavingASceneFadesItsLoopsAndEffectsOut) {
     EXPECT_FALSE(vitr->playing());
     EXPECT_FALSE(effect->playing());
     EXPECT_FALSE(Global::isAtmoLoop("Les/Vitr"));
+}
+
+TEST_F(AmbienceTest, AProbeHearsWhatIsAskedOfTheSoundService) {
+    struct Lines : core::ShellProbe {
+        void record(const std::string& line) override { lines.push_back(line); }
+        std::vector<std::string> lines;
+    } probe;
+    core::ShellProbe::install(&probe);
+    Global::playAtmoLoop("Les/Vitr", 1, 6);
+    Global::volumeAtmoLoop("Les/Vitr", 0.5);
+    Global::stopAtmoLoop("Les/Vitr", 0.4);
+    Global::playSound("Les/Dlouhy", 0.6);
+    Global::playMusic("Les/Dest", 2, 0.7);
+    Global::stopMusic(0.4, false);
+    EXPECT_EQ(probe.lines, (std::vector<std::string>{
+                               R"(playAtmoLoop("Les/Vitr", 1, 6))", R"(volumeAtmoLoop("Les/Vitr", 0.5, 0))",
+                               R"(stopAtmoLoop("Les/Vitr", 0.4))", R"(playSound("Les/Dlouhy", 0.6))",
+                               R"(playMusic("Les/Dest", 2, 0.7, 0, 1))", R"(stopMusic(0.4, false))"}));
 }
 
 TEST_F(AmbienceTest, MovieLoopsPlayOnTheirSecondFrame) {
@@ -579,7 +599,7 @@ TEST_F(MusicTest, TheSceneStartsTheMusicItWasHandedOnInit) {
 }
 
 TEST_F(MusicTest, TheSmallerMembers) {
-    Global::sRandom = &fixedRandom;
+    lang::setRandomSource(&fixedRandom);
     // Variants by counter and by chance.
     for (int i = 0; i < 4; ++i) Global::playSoundVariationLinear("Les/Krok", 2, 1);
     sRandomValue = 0.9;
