@@ -13,6 +13,7 @@
 #include "display/TimelineMovie.h"
 #include "display/TimelineShape2.h"
 #include "display/TimelineSprite.h"
+#include "gui/Menu.h"
 #include "log.h"
 #include "scenes/Scene.h"
 
@@ -24,6 +25,7 @@ void resetForTests() {
     States::resetForTests();
     core::Global::reset();
     core::ShellProbe::install(nullptr);
+    gui::Menu::resetForTests();
     scenes::Scene::resetForTests();
     core::AppPictures::resetForTests();
     core::Assets::resetForTests();

@@ -8,6 +8,7 @@
 #include "host/filesystem/File.h"
 #include "host/media/SoundMixer.h"
 #include "host/platform/Platform.h"
+#include "host/platform/StorageFile.h"
 #include "host/platform/systemLog.h"
 #include "host/system/Capabilities.h"
 #include "host/text/Font.h"
@@ -28,6 +29,7 @@ void resetForTests() {
     external::ScriptClasses::reset();
     filesystem::File::resetForTests();
     platform::Platform::reset();
+    platform::StorageFile::beforeReplaceForTests = {};
     platform::setSystemLogSink({});
     system::Capabilities::reset();
     text::Font::setFontDirectory("");

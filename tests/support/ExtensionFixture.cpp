@@ -13,6 +13,16 @@ ExtensionFixture::ExtensionFixture() {
     native::GameCenterExtension::registerExtension();
 }
 
+void ExtensionFixture::restartProcess() {
+    resetStatics();
+    traced.clear();
+    traced.attach();
+    host::platform::setSystemLogSink([this](const std::string& line) { systemLog.push_back(line); });
+    host::Runtime::setCurrent(&rt);
+    installFakes();
+    native::GameCenterExtension::registerExtension();
+}
+
 // The extension's context and signals refer to the runtime: they go while it still lives.
 ExtensionFixture::~ExtensionFixture() { resetStatics(); }
 

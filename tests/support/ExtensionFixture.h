@@ -25,6 +25,11 @@ protected:
     // Installs the fakes below again (after a test changed what is installed).
     void installFakes();
 
+    // As a new process of the game would find things: every static back to its start, then the
+    // runtime, the fakes (with what they hold, as the real services keep it), the extension and
+    // the captures installed again (the trace starts empty).
+    void restartProcess();
+
     // The system-log lines that start with prefix.
     std::vector<std::string> systemLogLines(const std::string& prefix = "") const;
 

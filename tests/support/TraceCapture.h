@@ -24,6 +24,8 @@ public:
         return t;
     }
     void clear() { lines_.clear(); }
+    // Captures again after something (a reset of the statics) replaced the sink.
+    void attach() { host::setTraceSink([this](const std::string& line) { lines_.push_back(line); }); }
 
 private:
     std::vector<std::string> lines_;

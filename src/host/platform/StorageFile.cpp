@@ -104,6 +104,7 @@ bool StorageFile::writeAtomically(const std::string& path, const std::string& co
         ::unlink(temporary.c_str());
         return false;
     }
+    if (beforeReplaceForTests) beforeReplaceForTests(temporary);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         error = reason("cannot replace", path);
         ::unlink(temporary.c_str());

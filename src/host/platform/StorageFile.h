@@ -3,6 +3,7 @@
 // file beside the target, are flushed to the disk and then renamed over it, so a reader (also
 // another process) sees either the old file or the new one, never a part.
 
+#include <functional>
 #include <string>
 
 namespace host::platform {
@@ -21,6 +22,11 @@ public:
     static bool makeDirectories(const std::string& directory, std::string& error);
     // directory + "/" + name.
     static std::string join(const std::string& directory, const std::string& name);
+
+    // Tests: called with the temporary file's path once it is complete on the disk, just before
+    // the rename. A hook that throws leaves things as a crash at that moment would: the old file
+    // untouched and the temporary beside it.
+    static inline std::function<void(const std::string& temporary)> beforeReplaceForTests;
 };
 
 }  // namespace host::platform

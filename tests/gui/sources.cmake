@@ -1,0 +1,3 @@
+target_sources(km2_tests_game PRIVATE
+  ${KM2_PKG_DIR}/MenuSavesTest.cpp
+)
