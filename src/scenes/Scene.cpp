@@ -321,7 +321,9 @@ void Scene::dispose() {
     mTimers.clear();
     mDragTouchId = -1;
     auto* engine = engine::core::Engine::current();
-    if (engine && engine->touchProcessor()) engine->touchProcessor()->cancelTouches();
+    // Off the stage (the engine itself being taken down) there is no touch of this scene to end,
+    // and the half-dismantled tree cannot be hit-tested.
+    if (engine && engine->touchProcessor() && stage()) engine->touchProcessor()->cancelTouches();
     if (auto* j = juggler()) {
         if (twZoomEnabler) j->remove(twZoomEnabler);
         if (twCamEnabler) j->remove(twCamEnabler);

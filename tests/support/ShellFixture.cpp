@@ -1,5 +1,18 @@
 #include "support/ShellFixture.h"
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The AddressSanitizer runtime's count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "engine/animation/Juggler.h"
+#include "engine/core/Engine.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Stage.h"
+#include "engine/utils/memory/Memory.h"
+
 #include "core/Global.h"
 #include "host/display/Sprite.h"
 #include "host/display/Stage.h"
@@ -102,6 +115,36 @@ std::string ShellTest::fatalText() const {
     if (!overlay || !overlay->parent() || overlay->numChildren() == 0) return "";
     auto* box = dynamic_cast<host::text::TextField*>(overlay->getChildAt(overlay->numChildren() - 1).get());
     return box ? box->text() : "";
+}
+
+namespace {
+
+std::size_t treeListeners(engine::display::DisplayObject& object) {
+    std::size_t n = object.numEventListeners();
+    if (auto* container = dynamic_cast<engine::display::DisplayObjectContainer*>(&object))
+        for (std::int32_t i = 0; i < container->numChildren(); ++i) n += treeListeners(*container->getChildAt(i));
+    return n;
+}
+
+}  // namespace
+
+Footprint ShellTest::footprint() const {
+    Footprint f;
+    f.listeners = runtime.stage().numEventListeners();
+    if (main) {
+        f.listeners += main->numEventListeners();
+        if (engine::core::Engine* engine = main->mEngine.get()) {
+            f.listeners += engine->numEventListeners() + treeListeners(*engine->stage());
+            for (const auto& entry : engine->juggler()->objects()) f.animatables += entry.object ? 1 : 0;
+        }
+    }
+    f.timers = runtime.pendingTimers();
+    f.sensors = core::Global::mSensors.size();
+    for (std::uint32_t length : engine::utils::memory::Memory::freeAreaLengths()) f.heapFreeBytes += length;
+#if defined(__SANITIZE_ADDRESS__)
+    f.allocatedBytes = __sanitizer_get_current_allocated_bytes();
+#endif
+    return f;
 }
 
 game::Kelpmoor2* ShellTest::root() const {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +41,15 @@ private:
 // The four packs of `level`, empty apart from their level command, under `dataDir` ("Data").
 void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& level);
 
+// What a running game holds that a scene may leave behind: listeners anywhere (the engine
+// stage's whole tree, the engine, the native stage and its document object), animatables on the
+// engine's juggler (tweens, delayed calls, movies), pending runtime timers, registered sensors,
+// free bytes of the engine heap, and the bytes allocated (under AddressSanitizer; 0 elsewhere).
+struct Footprint {
+    std::size_t listeners = 0, animatables = 0, timers = 0, sensors = 0;
+    std::uint64_t heapFreeBytes = 0, allocatedBytes = 0;
+};
+
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest();
@@ -58,6 +69,7 @@ protected:
     // The text of the engine's fatal-error box, or "".
     std::string fatalText() const;
     game::Kelpmoor2* root() const;
+    Footprint footprint() const;
 
     km2test::TraceCapture trace;
     host::headless::HeadlessRuntime runtime;

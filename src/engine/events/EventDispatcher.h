@@ -61,6 +61,13 @@ public:
     void dispatchEventWith(std::string_view type, bool bubbles = false, const lang::Value& data = lang::Value());
     // Whether the type has at least one listener.
     bool hasEventListener(std::string_view type) const;
+    // Listeners of every type together (tests count them to find leftovers).
+    std::size_t numEventListeners() const noexcept {
+        std::size_t n = 0;
+        if (mEventListeners)
+            for (const Entry& entry : *mEventListeners) n += entry.list ? entry.list->listeners.size() : 0;
+        return n;
+    }
 
     // Name of the mouse cursor wanted while the pointer hovers this object; null by default.
     const lang::String& cursor() const noexcept { return mCursor; }

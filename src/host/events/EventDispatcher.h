@@ -42,6 +42,12 @@ public:
                                      bool useCapture = false);
     // Any listener for the type on this object, capture or not.
     bool hasEventListener(const std::string& type) const;
+    // Listeners of every type and phase together (tests count them to find leftovers).
+    std::size_t numEventListeners() const noexcept {
+        std::size_t n = 0;
+        for (const auto& [type, slot] : listeners_) n += (slot.bubble ? slot.bubble->size() : 0) + (slot.capture ? slot.capture->size() : 0);
+        return n;
+    }
     // A listener for the type on this object or on one of its propagation ancestors.
     bool willTrigger(const std::string& type) const;
     // Throws the null-reference error for a null event.
