@@ -885,4 +885,53 @@ TEST_F(LevelWiringTest, BudoarFreesTheGnomeUnlocksTheWheelAndTakesTheLift) {
                                                                "Odemcel", "PsikVen", "UVytahu", "Odchod"}));
 }
 
+
+TEST_F(LevelWiringTest, PlaninaLandsTheGnomeWakesThePlantAndSendsTheBeetleOn) {
+    loadLevel("Planina");
+    const auto scene = show("ScenePlanina");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    EXPECT_NE(layer->getChildByName("KlikBrouk"), nullptr) << "placed in the first frame";
+    Movie* padak = child(layer, "SkretPadak");
+    EXPECT_NE(padak->getChildByName("KlikSkret"), nullptr);
+    Movie* kvet = child(layer, "Kvet");
+    Movie* slahoun = child(layer, "Slahoun");
+    Movie* pes = child(layer, "Pes");
+    Movie* broucek = child(layer, "Broucek");
+    bool pesVen = false, zvedani = false;
+    actions["SkretDole"] = stopEmitter();
+    actions["Slah"] = [&](Movie*) { kvet->play(); };
+    actions["KvetOtevreny"] = [&](Movie*) {
+        kvet->stop();
+        slahoun->play();
+    };
+    actions["Zvedani"] = [&](Movie*) { zvedani = true; };
+    actions["TestPes"] = [&](Movie* m) {
+        if (pesVen) dynamic_cast<Movie*>(m->parent())->play();
+    };
+    actions["PesVenku"] = stopEmitter();
+    actions["PesSloup"] = [&](Movie*) { pes->gotoAndStop(2); };
+    actions["BroukCeka"] = [&](Movie*) { slahoun->play(); };
+
+    padak->gotoAndPlay(2);  // the "KlikSkret" tap
+    ASSERT_TRUE(until("SkretDole", 3));
+    EXPECT_FALSE(padak->isPlaying());
+    ASSERT_TRUE(until("Pestik1", 5));
+    ASSERT_TRUE(until("Zvedani", 3) || zvedani);
+    broucek->gotoAndStop(2);  // dropped on the plant
+    slahoun->stop();
+    ASSERT_TRUE(until("BroukCeka", 3));
+    pes->gotoAndStop(4);  // the "BroukCeka" tap
+    broucek->gotoAndStop(3);
+    ASSERT_TRUE(until("Odchod", 3));
+    EXPECT_EQ(story({"Zvedani"}), (std::vector<std::string>{"SkretDole", "Slah", "KvetOtevreny", "Pestik1", "BroukCeka",
+                                                            "Odchod"}));
+    // The dog's coming out, asked for by its loop once he may come.
+    pesVen = true;
+    pes->gotoAndStop(1);
+    ASSERT_TRUE(until("PesVenku", 3));
+    ch0(pes)->play();  // the "PesVenku" tap
+    ASSERT_TRUE(until("PesSloup", 3));
+    EXPECT_EQ(pes->currentFrame(), 2);
+}
+
 }  // namespace
