@@ -934,4 +934,104 @@ TEST_F(LevelWiringTest, PlaninaLandsTheGnomeWakesThePlantAndSendsTheBeetleOn) {
     EXPECT_EQ(pes->currentFrame(), 2);
 }
 
+
+TEST_F(LevelWiringTest, LesFromThePlainSendsTheDogIntoTheBurrow) {
+    loadLevel("Les");
+    const auto scene = show("LesVse");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    Movie* pesD = child(layer, "PesD");
+    Movie* rolnicka = child(layer, "Rolnicka1");
+    Movie* faja = child(layer, "HnizdoFaja");
+    Movie* muzik = child(layer, "Muzik");
+    actions["LampLoop"] = [&](Movie* m) { m->gotoAndPlay(1); };
+    actions["PsikDStop"] = [&](Movie*) { pesD->nextFrame(); };
+    actions["StrakaRolnicka"] = [&](Movie*) {
+        child(layer, "RolnickaVetev")->gotoAndStop(1);
+        rolnicka->play();
+    };
+    actions["SypeHnizdo"] = [&](Movie*) {
+        child(layer, "HnizdoRol")->play();
+        if (faja->currentFrame() == 1 && muzik->currentFrame() == 1) faja->play();
+    };
+    actions["FajfkaDole"] = [&](Movie*) { faja->stop(); };
+    actions["PsikDKoren"] = [&](Movie*) {
+        pesD->gotoAndStop(1);
+        child(layer, "PesNora")->gotoAndStop(2);
+    };
+    // The end of the fade-in.
+    child(layer, "Skret")->gotoAndStop(2);
+    pesD->gotoAndStop(2);
+    child(layer, "Brouci")->play();
+    ASSERT_TRUE(until("PsikDStop", 3));
+    EXPECT_EQ(pesD->currentFrame(), 3);
+    auto* panting = dynamic_cast<engine::display::DisplayObjectContainer*>(pesD->getChildAt(0));
+    ASSERT_NE(panting, nullptr);
+    ASSERT_GE(panting->numChildren(), 2);
+    EXPECT_NE(dynamic_cast<Movie*>(panting->getChildAt(1)), nullptr) << "child 1 of ch0 is the panting";
+    // The bell dropped on the branch.
+    rolnicka->gotoAndStop(2);
+    child(layer, "RolnickaVetev")->nextFrame();
+    child(layer, "Straka")->play();
+    ASSERT_TRUE(until("FajfkaDole", 5));
+    // The pipe delivered to the musician, then the tap on "Nora".
+    muzik->gotoAndStop(2);
+    ch0(muzik)->play();
+    pesD->gotoAndStop(4);
+    ASSERT_TRUE(until("KorenVchazi", 3));
+    EXPECT_EQ(story({"LampLoop"}), (std::vector<std::string>{"PsikDStop", "StrakaRolnicka", "RolnickaNarostla",
+                                                            "SypeHnizdo", "FajfkaDole", "PsikDKoren", "KorenVchazi"}));
+    for (const auto& l : shell.labels)
+        if (l.label == "RolnickaNarostla") EXPECT_EQ(l.movie, rolnicka) << "the bell raises RolnickaNarostla itself";
+    auto* hubky = dynamic_cast<engine::display::DisplayObjectContainer*>(layer->getChildByName("Hubky1"));
+    ASSERT_NE(hubky, nullptr);
+    EXPECT_NE(dynamic_cast<Movie*>(ch0(hubky->getChildAt(0))), nullptr) << "each mushroom's ch0 is a movie";
+}
+
+TEST_F(LevelWiringTest, LesFromTheBurrowOpensTheLanternAndLeaves) {
+    loadLevel("Les");
+    const auto scene = show("LesVse");
+    auto* layer = dynamic_cast<engine::display::DisplayObjectContainer*>(scene.get());
+    Movie* pesD = child(layer, "PesD");
+    Movie* muzik = child(layer, "Muzik");
+    Movie* skret = child(layer, "Skret");
+    Movie* lampion = child(layer, "Lampion");
+    bool looping = true, gone = false;
+    engine::display::DisplayObject* svetlucha = nullptr;
+    shell.onNamed = [&](engine::display::DisplayObject* object) {
+        if (object->name() == "SvetluchaSensor") svetlucha = object;
+    };
+    actions["LampLoop"] = [&](Movie* m) {
+        if (looping) m->gotoAndPlay(1);
+    };
+    actions["PsikUVenku"] = [&](Movie*) {
+        child(layer, "PesNora")->gotoAndStop(1);
+        pesD->gotoAndStop(5);
+    };
+    actions["PustilTabak"] = [&](Movie*) { child(layer, "TabakZem")->gotoAndPlay(3); };
+    actions["Rozevre"] = [&](Movie*) { ch0(lampion)->gotoAndPlay("Otevira"); };
+    actions["Otevreny"] = stopEmitter();
+    actions["KouriLoop"] = [&](Movie* m) {
+        if (gone)
+            muzik->gotoAndStop(5);
+        else
+            m->gotoAndPlay(2);
+    };
+    actions["Odchod"] = [&](Movie*) {
+        pesD->gotoAndStop(7);
+        skret->gotoAndStop(4);
+    };
+    skret->gotoAndStop(3);
+    muzik->gotoAndStop(6);
+    child(layer, "PesNora")->gotoAndStop(3);  // the end of the fade-in
+    ASSERT_TRUE(until("PustilTabak", 3));
+    muzik->gotoAndStop(3);  // the tobacco delivered
+    looping = false;
+    ASSERT_TRUE(until("Otevreny", 5));
+    ASSERT_NE(svetlucha, nullptr) << "the open lantern places the firefly";
+    gone = true;  // the tap on "Svetlucha"
+    ASSERT_TRUE(until("SkretOdchazi", 5));
+    EXPECT_EQ(story({"LampLoop", "KouriLoop", "Otevira"}),
+              (std::vector<std::string>{"PsikUVenku", "PustilTabak", "Rozevre", "Otevreny", "Odchod", "SkretOdchazi"}));
+}
+
 }  // namespace
