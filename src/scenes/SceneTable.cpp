@@ -1,6 +1,8 @@
 #include "scenes/SceneTable.h"
 
 #include "Kelpmoor2.h"
+#include "scenes/Intro.h"
+#include "scenes/Logo.h"
 
 namespace scenes {
 
@@ -47,7 +49,8 @@ void registerSceneClasses() {
     auto add = [](const char* name, game::Kelpmoor2::SceneFactory factory) {
         if (!game::Kelpmoor2::hasScene(name)) game::Kelpmoor2::registerScene(name, std::move(factory));
     };
-    (void)add;
+    add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
+    add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
 }
 
 }  // namespace scenes

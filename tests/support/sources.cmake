@@ -20,9 +20,13 @@ target_link_libraries(km2_testsupport PRIVATE PkgConfig::MP3LAME)
 # The level data registry on a headless engine, with packs written to a temporary data directory.
 target_sources(km2_testsupport_game PRIVATE
   ${KM2_PKG_DIR}/AssetsTestSupport.cpp
+  ${KM2_PKG_DIR}/Playthrough.cpp
   ${KM2_PKG_DIR}/ShellFixture.cpp
   ${KM2_PKG_DIR}/SoundServiceFixture.cpp
 )
+# Playthroughs play the synthetic level set that the build generates.
+target_compile_definitions(km2_testsupport_game PRIVATE KM2_LEVELSET_DIR="${CMAKE_BINARY_DIR}/levelset")
+add_dependencies(km2_testsupport_game km2_levelset)
 target_sources(km2_testsupport_engine PRIVATE
   ${KM2_PKG_DIR}/HeadlessEngine.cpp
 )

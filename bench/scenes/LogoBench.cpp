@@ -1,0 +1,77 @@
+// The first frame a player sees: from the document object's creation to the first frame of the
+// logo scene on the synthetic level set (the packs "Univerzal" and "Logo" loaded, the real logo
+// scene built), with frames paced at 60 per second as a window paces them. Target: under 0.5 s;
+// reported as seconds and as the ratio to the target (below 1 meets it).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Kelpmoor2.h"
+#include "Main.h"
+#include "core/Assets.h"
+#include "core/Global.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/GameHooks.h"
+#include "host/display/Stage.h"
+#include "host/filesystem/File.h"
+#include "host/headless/HeadlessRuntime.h"
+#include "host/trace.h"
+#include "scenes/SceneTable.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RealClockRuntime : public host::headless::HeadlessRuntime {
+public:
+    double now() const override { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
+
+private:
+    Clock::time_point start_ = Clock::now();
+};
+
+void BM_FirstFrameOfTheLogo(benchmark::State& state) {
+    host::setTraceSink([](const std::string&) {});
+    for (auto _ : state) {
+        RealClockRuntime runtime;
+        host::Runtime::setCurrent(&runtime);
+        host::filesystem::File::setApplicationDirectory(KM2_LEVELSET_DIR);
+        core::Global::installHooks();
+        scenes::registerSceneClasses();
+        const auto start = Clock::now();
+        auto main = lang::make<game::Main>();
+        runtime.stage().addChild(main);
+        auto next = start;
+        bool started = false;
+        for (int i = 0; i < 600 && !started; ++i) {
+            runtime.runFrame();
+            started = static_cast<bool>(core::Global::currentScene);
+            next += std::chrono::microseconds(16667);
+            if (!started) std::this_thread::sleep_until(next);
+        }
+        if (!started) {
+            state.SkipWithError("the logo scene did not start");
+            break;
+        }
+        runtime.runFrame();  // the logo's first frame: the frame after the one that built it
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["seconds"] = seconds;
+        state.counters["ratio_to_target"] = seconds / 0.5;
+
+        if (main->mEngine) main->mEngine->dispose();
+        runtime.stage().removeChild(main);
+        main = nullptr;
+        core::Assets::resetForTests();
+        core::Global::reset();
+        game::Kelpmoor2::resetForTests();
+        engine::core::GameHooks::install(nullptr);
+        engine::core::EngineContext::reset();
+        host::Runtime::setCurrent(nullptr);
+        host::filesystem::File::resetForTests();
+    }
+    host::setTraceSink(nullptr);
+}
+BENCHMARK(BM_FirstFrameOfTheLogo)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
