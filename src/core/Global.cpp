@@ -468,41 +468,10 @@ bool Global::isSavePossible() {
     return currentLevel != "Intro" && currentLevel != "Outro";
 }
 
-void Global::updateNativeCursor(std::int32_t type) {
-    if (type == nativeCursorType) return;
-    nativeCursorType = type;
-    host::ui::Mouse::setCursor("auto");
-    sCursor = "auto";
-}
 
 // =============================================================================================
-// Touch hooks and cursor
+// Hooks
 // =============================================================================================
-
-void Global::onMouseDown() {
-    ++sNumPressedTouches;
-    if (sCursor == "button") {
-        host::ui::Mouse::setCursor("buttonDown");
-        sCursor = "buttonDown";
-    }
-    if (host::display::Stage* stage = nativeStage()) {
-        sCurTouchCursorX = stage->mouseX();
-        sCurTouchCursorY = stage->mouseY();
-    }
-}
-
-void Global::onMouseUp(engine::display::DisplayObject* target) {
-    --sNumPressedTouches;
-    if (sNumPressedTouches == 0) updateCursor();
-    if (target) sCurTouchCursorType = target->cursor();
-}
-
-void Global::updateCursor() {
-    host::display::Stage* stage = nativeStage();
-    if (!stage) return;
-    stage->dispatchEvent(lang::make<host::events::MouseEvent>(host::events::MouseEvent::MOUSE_OVER, true, true,
-                                                              stage->mouseX(), stage->mouseY()));
-}
 
 void Global::installHooks() {
     static GlobalHooks hooks;

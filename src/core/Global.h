@@ -175,11 +175,30 @@ public:
     static void autosave(bool force = false);
     static bool isSavePossible();
 
-    // Cursor set 1 (normal) or 2 (large) for the native cursors.
-    static void updateNativeCursor(std::int32_t type);
-    static inline std::int32_t nativeCursorType = 0;
 
-    // ===================== touch hooks and cursor =====================
+    // ===================== touch hooks and cursor (GlobalCursors.cpp) =====================
+    // The native cursors: twelve names, each a picture of the application in two sizes (set 1
+    // normal, set 2 large, the picture names ending in "B"), "walk" a flip book of twelve
+    // pictures at 30 frames per second; the four arrows under two names each.
+    struct CursorPictures {
+        std::vector<const char*> names;
+        std::vector<std::string> set1, set2;
+        host::geom::Point hotSpot1, hotSpot2;
+        double frameRate;
+    };
+    static const std::vector<CursorPictures>& cursorTable();
+    // Registers cursor set `type` (1 normal, anything else large) with the native mouse, unless
+    // it is the set registered now; the cursor then becomes "auto". Each registration draws new
+    // pictures of the set.
+    static void updateNativeCursor(std::int32_t type);
+    // Cursor set registered now: 0 none yet, 1 normal, 2 large.
+    static inline std::int32_t nativeCursorType = 0;
+    // The native cursor becomes `cursor`, and sCursor with it.
+    static void setCursor(const lang::String& cursor);
+    // The hover rule for the object under a hovering pointer (the engine's touch processing
+    // applies the same rule to every hover sample): its cursor, "auto" for none, "buttonDown"
+    // over a button while a touch is down; "ignore" changes nothing.
+    static void onHover(engine::display::DisplayObject* target);
     // Touch begin: counts the touch, turns a "button" cursor into "buttonDown" and remembers the
     // native pointer position.
     static void onMouseDown();

@@ -4,6 +4,7 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/AssetsPerLevel.cpp
   ${KM2_PKG_DIR}/Global.cpp
   ${KM2_PKG_DIR}/GlobalSound.cpp
+  ${KM2_PKG_DIR}/GlobalCursors.cpp
   ${KM2_PKG_DIR}/ShellProbe.cpp
 )
 # The pictures that come with the application, drawn by tools/apppictures at build time.

@@ -47,6 +47,9 @@ class Event;
 namespace media {
 class Mixer;
 }
+namespace ui {
+class CursorHost;
+}
 
 class Runtime {
 public:
@@ -94,6 +97,10 @@ public:
     // The stage as last shown, opaque: the stage colour, the last presented GPU frame at its
     // Stage3D's position, and the native overlay on top.
     virtual lang::Ref<display::BitmapData> screenshot() = 0;
+
+    // What shows the native cursor of this back end (host::ui::Mouse tells it of registrations
+    // and choices); null when nothing does.
+    virtual ui::CursorHost* cursorHost() noexcept { return nullptr; }
 
     // Queues work to be delivered on a later turn, in the order posted.
     void post(std::function<void()> completion);

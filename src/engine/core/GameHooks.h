@@ -33,6 +33,13 @@ public:
     // Number of touches now down.
     virtual std::int32_t numPressedTouches() const { return 0; }
 
+    // A pointer hovers over `target` (not null): its cursor name is shown, "auto" for none,
+    // "buttonDown" for "button" while a touch is down; "ignore" leaves the cursor as it is, and
+    // the native cursor is set only when the name differs from cursor().
+    virtual void onHover(display::DisplayObject& target) { hoverRule(*this, target); }
+    // The rule above on the cursor state of `hooks`.
+    static void hoverRule(GameHooks& hooks, display::DisplayObject& target);
+
     // The game's logging function: one call per line. Null or empty text clears the on-screen log.
     virtual void log(const lang::String& text);
 

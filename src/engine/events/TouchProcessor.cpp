@@ -12,7 +12,6 @@
 #include "host/desktop/NativeApplication.h"
 #include "host/events/Event.h"
 #include "host/geom/Point.h"
-#include "host/ui/Mouse.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
 
@@ -194,7 +193,7 @@ void TouchProcessor::processTouches(const std::vector<Ref<Touch>>& touches, std:
         // Copies: a nested pass may grow (and move) the records meanwhile.
         const HoverRecord record = sHoveringTouchData[i];
         display::DisplayObject* newTarget = record.touch->target();
-        if (newTarget) updateCursor(newTarget);
+        if (newTarget) core::GameHooks::current().onHover(*newTarget);
         if (newTarget != record.target.get()) event->dispatch(record.bubbleChain->items);
     }
 
@@ -202,24 +201,6 @@ void TouchProcessor::processTouches(const std::vector<Ref<Touch>>& touches, std:
         const Ref<Touch> touch = touches[i];
         touch->dispatchEvent(event.get());
     }
-}
-
-void TouchProcessor::updateCursor(display::DisplayObject* target) {
-    core::GameHooks& hooks = core::GameHooks::current();
-    const lang::String& wanted = target->cursor();
-    std::string name;
-    if (wanted.empty()) {
-        name = "auto";
-    } else if (wanted == "button") {
-        name = hooks.numPressedTouches() >= 1 ? "buttonDown" : "button";
-    } else if (wanted == "ignore") {
-        return;
-    } else {
-        name = wanted.value();
-    }
-    if (hooks.cursor() == name) return;
-    host::ui::Mouse::setCursor(name);
-    hooks.setCursor(lang::String(name));
 }
 
 void TouchProcessor::cancelTouches() {

@@ -103,7 +103,6 @@ private:
     void onKey(Event* event);
     void monitorInterruptions(bool enable);
     void onInterruption(host::events::Event* event);
-    void updateCursor(display::DisplayObject* target);
     bool queueEmpty() const noexcept { return mQueueHead >= mQueue.size(); }
     void clearQueue() noexcept;
 

@@ -23,6 +23,8 @@
 // (it installs its device factory as Stage3D's default and puts the previous one back when
 // destroyed). A runtime made with the constructor leaves the devices to the test.
 //
+// The native cursor is recorded (cursors()).
+//
 // Sound goes to a null sink (audio()) that the clock drives: advance mixes the time that passes,
 // up to each timer's due time before that timer runs. Tests can capture what was mixed.
 
@@ -33,6 +35,7 @@
 #include "host/Runtime.h"
 #include "host/display/Stage3D.h"
 #include "host/headless/CapturedFrame.h"
+#include "host/headless/RecordingCursorHost.h"
 #include "host/media/CaptureSink.h"
 
 namespace host::headless {
@@ -62,6 +65,9 @@ public:
     media::CaptureSink& audio() noexcept { return audio_; }
     // The last presented back buffer of the devices create() set up; null without them.
     CapturedFrame* capturedFrame() noexcept { return capturedFrame_.get(); }
+    // The native cursor's calls.
+    RecordingCursorHost& cursors() noexcept { return cursors_; }
+    ui::CursorHost* cursorHost() noexcept override { return &cursors_; }
 
 private:
     double now_ = 0.0;
@@ -69,6 +75,7 @@ private:
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     std::shared_ptr<CapturedFrame> capturedFrame_;
     media::CaptureSink audio_;
+    RecordingCursorHost cursors_;
 };
 
 }  // namespace host::headless

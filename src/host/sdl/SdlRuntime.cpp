@@ -30,16 +30,6 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
-// System cursors for the runtime's cursor names, made on first use and kept for the process.
-SDL_Cursor* systemCursor(const std::string& name) {
-    static std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};
-    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
-    if (name == "button" || name == "buttonDown" || name == "hand") id = SDL_SYSTEM_CURSOR_HAND;
-    if (name == "ibeam") id = SDL_SYSTEM_CURSOR_IBEAM;
-    if (!cursors[id]) cursors[id] = SDL_CreateSystemCursor(id);
-    return cursors[id];
-}
-
 bool isFullScreenState(const std::string& state) {
     return state == "fullScreen" || state == "fullScreenInteractive";
 }
@@ -66,7 +56,7 @@ SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window)
     displayState_ = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_FULLSCREEN) ? "fullScreenInteractive"
                                                                                       : "normal";
     stage().setDisplayState(displayState_);
-    cursor_ = ui::Mouse::cursor();
+    cursors_.cursorShown(ui::Mouse::cursor());
     previousDefaultFactory_ = display::Stage3D::defaultDeviceFactory();
     display::Stage3D::setDefaultDeviceFactory(deviceFactory());
     desktop::NativeApplication::nativeApplication()->setIdleModeHandler([](const std::string& mode) {
@@ -162,10 +152,7 @@ void SdlRuntime::waitUntil(double deadlineMs) {
 void SdlRuntime::frame() {
     runTurn(true);
     ++frames_;
-    if (ui::Mouse::cursor() != cursor_) {
-        cursor_ = ui::Mouse::cursor();
-        if (SDL_Cursor* c = systemCursor(cursor_)) SDL_SetCursor(c);
-    }
+    cursors_.update(now());
     if (stage().displayState() != displayState_) setFullscreen(isFullScreenState(stage().displayState()));
     compose(false);
 }

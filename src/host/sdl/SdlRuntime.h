@@ -35,6 +35,10 @@
 // stage's display list, host::overlay) on top. A frame in which nothing was presented and the
 // overlay did not change is not swapped again.
 //
+// Cursor: the native cursor shows the pictures registered with host::ui::Mouse as colour cursors
+// (animated ones switch pictures at their frame rate), and SDL's system cursors otherwise
+// (host::sdl::Cursors).
+//
 // Sound: the mixer plays through the default SDL audio device (host::sdl::AudioOutput). When no
 // device opens (no sound hardware, a CI machine), one trace line says so and a null sink driven
 // by the real clock takes its place, so channels still run and complete on time, silently.
@@ -48,6 +52,7 @@
 #include "host/Runtime.h"
 #include "host/display/Stage3D.h"
 #include "host/overlay/OverlayLayer.h"
+#include "host/sdl/Cursors.h"
 #include "lang/Object.h"
 
 union SDL_Event;
@@ -108,6 +113,9 @@ public:
     // read back from the window's back buffer, drawable-sized and opaque.
     lang::Ref<display::BitmapData> screenshot() override;
     sdl::Window& window() const noexcept { return *window_; }
+    // The native cursor: colour cursors from the registered pictures.
+    ui::CursorHost* cursorHost() noexcept override { return &cursors_; }
+    const sdl::Cursors& cursors() const noexcept { return cursors_; }
     // The audio device, or null when the null sink plays instead.
     const sdl::AudioOutput* audioOutput() const noexcept { return audio_.get(); }
     bool fullscreen() const noexcept;
@@ -138,7 +146,7 @@ private:
     std::uint64_t presentsSeen_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t swaps_ = 0;
-    std::string cursor_;
+    sdl::Cursors cursors_;
     std::string displayState_;
     std::unordered_map<std::int64_t, std::int32_t> fingers_;  // SDL finger id -> touch point id
     std::int64_t primaryFinger_ = -1;

@@ -2,6 +2,7 @@
 target_sources(km2_host PRIVATE
   ${KM2_PKG_DIR}/AudioOutput.cpp
   ${KM2_PKG_DIR}/Compositor.cpp
+  ${KM2_PKG_DIR}/Cursors.cpp
   ${KM2_PKG_DIR}/KeyMap.cpp
   ${KM2_PKG_DIR}/SdlGlPlatform.cpp
   ${KM2_PKG_DIR}/SdlRuntime.cpp

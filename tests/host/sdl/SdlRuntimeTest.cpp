@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -21,7 +22,10 @@
 #include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
 #include "host/text/TextField.h"
+#include "host/ui/Mouse.h"
+#include "host/ui/MouseCursorData.h"
 #include "support/ScopedEnv.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -378,6 +382,48 @@ TEST_F(SdlRuntimeTest, NewStage3DsDrawIntoTheWindowOnlyWhileTheRuntimeLives) {
     auto after = host::display::Stage3D::defaultDeviceFactory()(&why);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->driverInfo().find("SDL window"), std::string::npos);
+}
+
+TEST_F(SdlRuntimeTest, RegisteredPicturesBecomeColourCursorsThatAnimate) {
+    km2test::TraceCapture trace;
+    auto walk = lang::make<host::ui::MouseCursorData>();
+    for (int i = 0; i < 3; ++i) walk->data.push_back(lang::make<host::display::BitmapData>(16, 16, true, 0xFF000000u + i));
+    walk->hotSpot.setTo(40, -3);  // outside the picture: clamped to its edge
+    walk->frameRate = 10;
+    host::ui::Mouse::registerCursor("walk", walk);
+
+    host::ui::Mouse::setCursor("walk");
+    runtime->run(1);
+    const auto& cursors = runtime->cursors();
+    EXPECT_EQ(cursors.shownName(), "walk");
+    if (!cursors.shownIsColour()) {
+        // A video driver without cursors (the offscreen one): the pictures are refused once, said
+        // so, and the loop runs on with the system cursor.
+        runtime->run(3);
+        const auto& traced = trace.lines();
+        EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                                [](const std::string& l) { return l.find("[Mouse] cursor \"walk\" not shown") == 0; }),
+                  1);
+        GTEST_SKIP() << "this video driver shows no colour cursors";
+    }
+    SDL_Cursor* first = SDL_GetCursor();
+    // The pictures follow each other at 10 per second.
+    std::size_t seen = cursors.shownFrame();
+    const double start = runtime->now();
+    while (runtime->now() - start < 400 && cursors.shownFrame() == seen) runtime->run(1);
+    EXPECT_NE(cursors.shownFrame(), seen);
+    EXPECT_NE(SDL_GetCursor(), first);
+
+    // A name without pictures shows a system cursor; removing the shown cursor's pictures too.
+    host::ui::Mouse::setCursor("button");
+    runtime->run(1);
+    EXPECT_FALSE(cursors.shownIsColour());
+    host::ui::Mouse::setCursor("walk");
+    runtime->run(1);
+    EXPECT_TRUE(cursors.shownIsColour());
+    host::ui::Mouse::unregisterCursor("walk");
+    runtime->run(1);
+    EXPECT_FALSE(cursors.shownIsColour());
 }
 
 }  // namespace
