@@ -90,6 +90,8 @@ void Main::init(Event*) {
     core::Assets::instance();
     core::Assets::sLoaderHooks.setCoverLogoProgress = [this](double fraction) { setCoverLogoProgress(fraction); };
     core::Assets::sLoaderHooks.onEngineReady = [this] { onEngineReady(); };
+    core::Assets::sLoaderHooks.addLoadedLogo = [this] { addLoadedLogo(); };
+    core::Assets::sLoaderHooks.removeLoaderVerov = [this] { removeLoaderVerov(); };
     addEventListener(Event::ENTER_FRAME, listener(&Main::initEngine));
 }
 

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <iostream>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -96,6 +97,7 @@ int Application::run() {
         err_ << "kelpmoor2: the start-up failed\n";
         return 1;
     }
+    if (options_.loseContextAfter > 0) loseContextAfter(options_.loseContextAfter);
     runtime_->run(options_.frames > 0 ? options_.frames : 0);
     if (!options_.screenshot.empty()) {
         try {
@@ -107,6 +109,17 @@ int Application::run() {
         }
     }
     return 0;
+}
+
+void Application::loseContextAfter(std::int64_t frames) {
+    framesUntilLoss_ = frames;
+    lossListener_ = lang::Function([this] {
+        if (--framesUntilLoss_ > 0) return;
+        nativeStage().removeEventListener(host::events::Event::ENTER_FRAME, lossListener_);
+        host::trace("[kelpmoor2] the GPU device is lost after " + std::to_string(options_.loseContextAfter) + " frames");
+        if (stage3D_) stage3D_->restoreDevice();
+    });
+    nativeStage().addEventListener(host::events::Event::ENTER_FRAME, lossListener_);
 }
 
 lang::Ref<host::display::BitmapData> Application::screenshot() {

@@ -29,6 +29,7 @@
 
 #include "app/CommandLine.h"
 #include "host/display/Stage3D.h"
+#include "lang/Function.h"
 #include "lang/Object.h"
 
 namespace host {
@@ -78,6 +79,9 @@ public:
 private:
     bool setUp();
     void installPlatformServices();
+    // --lose-context-after: the device of the Stage3D goes after `frames` frames, and a new
+    // context is announced.
+    void loseContextAfter(std::int64_t frames);
 
     CommandLine::Options options_;
     std::ostream& out_;
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<host::Runtime> runtime_;
     lang::Ref<host::display::Stage3D> stage3D_;
     bool servicesInstalled_ = false;
+    std::int64_t framesUntilLoss_ = 0;
+    lang::Function lossListener_;
 };
 
 }  // namespace app

@@ -29,6 +29,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 const char* CommandLine::usage() noexcept {
     return "usage: kelpmoor2 [--data DIR] [--storage DIR] [--window WxH] [--fullscreen]\n"
            "                 [--headless --frames N --screenshot FILE] [--services local|none]\n"
+           "                 [--lose-context-after N]\n"
            "  --data DIR         data root holding Data/\n"
            "  --storage DIR      storage directory (default $XDG_DATA_HOME/kelpmoor2)\n"
            "  --window WxH       window size, or the stage size when headless (default 1024x768)\n"
@@ -37,7 +38,9 @@ const char* CommandLine::usage() noexcept {
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write the last frame as a PNG file when the run ends\n"
            "  --services MODE    platform services: local (game service and cloud store kept in the\n"
-           "                     storage directory) or none\n";
+           "                     storage directory) or none\n"
+           "  --lose-context-after N\n"
+           "                     lose the GPU device after N frames (the game restores its textures)\n";
 }
 
 const char* CommandLine::defaultServices() noexcept {
@@ -65,7 +68,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
             return false;
         }
         const bool takesValue = name == "--data" || name == "--storage" || name == "--window" || name == "--frames" ||
-                                name == "--screenshot" || name == "--services";
+                                name == "--screenshot" || name == "--services" || name == "--lose-context-after";
         const bool isFlag = name == "--fullscreen" || name == "--headless" || name == "--help" || name == "-h";
         if (!takesValue && !isFlag) {
             error = "unknown option '" + name + "'";
@@ -102,6 +105,13 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
                 return false;
             }
             o.frames = n;
+        } else if (name == "--lose-context-after") {
+            std::int64_t n = 0;
+            if (!parseInt(value, n) || n < 1 || n > 1000000000) {
+                error = "--lose-context-after expects a whole number of frames from 1, not '" + value + "'";
+                return false;
+            }
+            o.loseContextAfter = n;
         } else if (name == "--services") {
             if (value != "local" && value != "none") {
                 error = "--services expects local or none, not '" + value + "'";

@@ -10,6 +10,9 @@
 //   --headless         no window: virtual clock, frames as fast as they run
 //   --frames N         stop after N frames (N >= 1); without it the run lasts until quit
 //   --screenshot FILE  write the last frame as PNG when the run ends
+//   --lose-context-after N
+//                      the GPU device goes away after N frames (N >= 1) and a new context is
+//                      announced, as when the system takes the device (to see the restore)
 //   --services MODE    platform services: "local" (the desktop's game service and cloud store,
 //                      files in the storage directory) or "none" (no platform-services
 //                      extension: the game sees no game service and no cloud store); the
@@ -33,6 +36,7 @@ public:
         bool headless = false;
         std::int64_t frames = -1;  // -1: until quit
         std::string screenshot;
+        std::int64_t loseContextAfter = -1;  // -1: never
         std::string services = defaultServices();
         bool help = false;
     };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "Kelpmoor2.h"
 #include "core/Global.h"
 #include "display/Hvezdy.h"
 #include "display/TextureAnim.h"
@@ -28,6 +29,8 @@
 #include "host/display/Bitmap.h"
 #include "host/display/DisplayObject.h"
 #include "host/display/MovieClip.h"
+#include "host/display/Stage.h"
+#include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
 #include "host/events/Event.h"
 #include "host/events/IOErrorEvent.h"
@@ -36,6 +39,8 @@
 #include "host/filesystem/File.h"
 #include "host/filesystem/FileMode.h"
 #include "host/trace.h"
+#include "host/display3D/IndexBuffer3D.h"
+#include "host/display3D/VertexBuffer3D.h"
 #include "host/utils/Endian.h"
 #include "host/utils/timers.h"
 #include "lang/Error.h"
@@ -73,6 +78,17 @@ Assets::Assets() {
     loaderCompleteListener_ = lang::Function::bind(this, &Assets::onLoaderComplete);
     loaderErrorListener_ = lang::Function::bind(this, &Assets::onLoaderError);
     uploadFinished_ = lang::Function::bind(this, &Assets::onUploadFinished);
+    contextCreated_ = lang::Function::bind(this, &Assets::onContext3DCreate);
+    // New contexts of the stage the engine draws on start a restore. Heard after the engine has
+    // set itself up on the new context (it listens with a higher priority).
+    if (host::Runtime* runtime = host::Runtime::current()) {
+        const auto& surfaces = runtime->stage().stage3Ds();
+        if (!surfaces.empty() && surfaces.front()) {
+            contextSource_ = surfaces.front();
+            contextsToIgnore_ = surfaces.front()->context3D() ? 0 : 1;
+            contextSource_->addEventListener(host::events::Event::CONTEXT3D_CREATE, contextCreated_, false, 5);
+        }
+    }
 }
 
 Assets::~Assets() = default;
@@ -94,6 +110,8 @@ void Assets::resetForTests() {
         if (a.tmCreateContext) host::utils::clearTimeout(a.tmCreateContext);
         if (a.tmRestore) host::utils::clearTimeout(a.tmRestore);
         if (a.fs) a.fs->close();
+        if (a.contextSource_) a.contextSource_->removeEventListener(host::events::Event::CONTEXT3D_CREATE, a.contextCreated_);
+        a.contextSource_ = nullptr;
         for (auto& [info, loader] : a.pendingLoaders_) {
             info->removeEventListener(host::events::Event::COMPLETE, a.loaderCompleteListener_);
             info->removeEventListener(host::events::IOErrorEvent::IO_ERROR, a.loaderErrorListener_);
@@ -250,9 +268,119 @@ bool Assets::contextLost() const {
     return info.empty() || info == "Disposed";
 }
 
+void Assets::onContext3DCreate(host::events::Event*) {
+    if (contextsToIgnore_ > 0) {
+        --contextsToIgnore_;
+        return;
+    }
+    onContextCreated();
+}
+
+bool Assets::loading() const {
+    return fs || bPreloadWaiting || bProcessingCommands || tmProcess || loadersCounter > 0 || mNumATFUploads > 0 ||
+           !sAssetsPacksToPreload.empty();
+}
+
+void Assets::closePack() {
+    if (fs) fs->close();
+    fs = nullptr;
+    if (bProcessingCommands) {
+        bProcessingCommands = false;
+        stopListening(processListener_);
+    }
+    if (tmProcess) host::utils::clearTimeout(tmProcess);
+    tmProcess = 0;
+}
+
 void Assets::onContextCreated() {
-    // The restore of textures after a lost context plugs in here.
+    // At most one retry is pending: a new context that arrives first takes its place.
+    if (tmCreateContext) host::utils::clearTimeout(tmCreateContext);
     tmCreateContext = 0;
+    engine::core::Engine* engine = engine::core::Engine::current();
+    if (!mRestoring) {
+        // A load that the loss interrupted is finished by the restore, completion and all.
+        mRestoring = true;
+        mLoadInterruptedByRestore = !mReloadingTextures && loading();
+    }
+    if (engine && engine->isStarted()) {
+        Global::setCursor("auto");
+        engine->stop(false);
+        // Hidden, the root takes no touches while the textures come back.
+        if (Global::hasInstance() && Global::instance().kelpmoorRoot) Global::instance().kelpmoorRoot->setVisible(false);
+        if (sLoaderHooks.addLoadedLogo) sLoaderHooks.addLoadedLogo();
+    }
+    if (mNumATFUploads == 0 && loadersCounter == 0) {
+        host::trace("will restoreContext");
+        if (tmRestore) host::utils::clearTimeout(tmRestore);
+        tmRestore = 0;
+        // The pack that was open is read again from its start: closed here, so that its own
+        // listener does not go on reading it beside the queue.
+        closePack();
+        if (!currentFile.isNull() && !currentFile.value().empty()) {
+            addAssetFileToPreloadQue(currentFile.value(), true);
+            currentFile = nullptr;
+        }
+        engine::display::Stage* stage = engine ? engine->stage() : nullptr;
+        if (stage && stage->stageWidth() < stage->stageHeight()) {
+            if (host::Runtime* runtime = host::Runtime::current()) {
+                tmRestore = runtime->schedule([this] {
+                    tmRestore = 0;
+                    restoreContext();
+                }, 250);
+                return;
+            }
+        }
+        restoreContext();
+    } else {
+        host::trace("??????????????? " + currentFile.str() + " isNotPreloading: " +
+                    (isNotPreloading() ? "true" : "false"));
+        host::trace("mNumATFUploads: " + std::to_string(mNumATFUploads) + " sAssetsPacksToPreload.length: " +
+                    std::to_string(sAssetsPacksToPreload.size()) + " loadersCounter: " + std::to_string(loadersCounter));
+        mReloadingTexturesCanceled = true;
+    }
+}
+
+void Assets::restoreContext() {
+    mReloadingTextures = true;
+    mReloadingTexturesCanceled = false;
+    display::TimelineShape2::registerPrograms();
+    for (auto& [name, record] : mLevels) {
+        if (!record) continue;
+        auto& indexBuffers = record->indexBuffers;
+        auto& vertexBuffers = record->vertexBuffers;
+        for (std::size_t k = indexBuffers.size(); k-- > 0;) {
+            if (indexBuffers[k]) indexBuffers[k]->dispose();
+            if (k < vertexBuffers.size() && vertexBuffers[k]) vertexBuffers[k]->dispose();
+        }
+        indexBuffers.clear();
+        vertexBuffers.clear();
+        addAssetFileToPreloadQue("rgba/" + name + "_A");
+        addAssetFileToPreloadQue("rgba/" + name + "_B");
+    }
+    for (const std::string& pack : mPacksAfterRestore) addAssetFileToPreloadQue(pack);
+    mPacksAfterRestore.clear();
+    std::string list;
+    for (const std::string& pack : sAssetsPacksToPreload) list += (list.empty() ? "" : ",") + pack;
+    host::trace("sAssetsPacksToPreload: " + list);
+    bLoadFailed = false;
+    started = host::utils::getTimer();
+    nextPreloadFile();
+}
+
+bool Assets::finishRestore() {
+    for (auto list = mPoolTimelineShapes.rbegin(); list != mPoolTimelineShapes.rend(); ++list) {
+        for (auto shape = list->rbegin(); shape != list->rend(); ++shape) {
+            if (auto* s = dynamic_cast<display::TimelineShape2*>(shape->get())) s->updateBuffers();
+        }
+    }
+    if (engine::core::Engine* engine = engine::core::Engine::current()) engine->start();
+    if (Global::hasInstance() && Global::instance().kelpmoorRoot) Global::instance().kelpmoorRoot->setVisible(true);
+    if (sLoaderHooks.removeLoaderVerov) sLoaderHooks.removeLoaderVerov();
+    mReloadingTextures = false;
+    mRestoring = false;
+    const bool owed = mLoadInterruptedByRestore;
+    mLoadInterruptedByRestore = false;
+    return owed;
 }
 
 void Assets::onProcessCommands() {
@@ -278,14 +406,7 @@ void Assets::report(const std::string& text) {
 
 void Assets::failPack() {
     bLoadFailed = true;
-    if (fs) fs->close();
-    fs = nullptr;
-    if (bProcessingCommands) {
-        bProcessingCommands = false;
-        stopListening(processListener_);
-    }
-    if (tmProcess) host::utils::clearTimeout(tmProcess);
-    tmProcess = 0;
+    closePack();
 }
 
 void Assets::setProgress(double fraction) const {
@@ -369,10 +490,25 @@ void Assets::onPreloadFinished() {
     inBuffer = nullptr;
     if (Memory::length() > 0) Memory::info();
 
-    if (mReloadingTexturesCanceled || contextLost()) return;  // the restore takes over
+    if (mReloadingTexturesCanceled || contextLost()) {
+        // The context went (again) while this load ran: the restore starts over, and a load of
+        // the game's own still owes its completion.
+        if (!mReloadingTextures && !mRestoring) {
+            mRestoring = true;
+            mLoadInterruptedByRestore = true;
+        }
+        mReloadingTextures = false;
+        mReloadingTexturesCanceled = false;
+        if (host::Runtime* runtime = host::Runtime::current()) {
+            if (tmCreateContext) runtime->clearTimeout(tmCreateContext);
+            tmCreateContext = runtime->schedule([this] { onContextCreated(); }, 1);
+        }
+        return;
+    }
     if (!fOnPreloaded) return;
     if (mReloadingTextures) {
-        mReloadingTextures = false;
+        // The load that the loss interrupted completes once, after the restore.
+        if (finishRestore()) fOnPreloaded();
     } else {
         fOnPreloaded();
     }
@@ -688,6 +824,12 @@ void Assets::onLoaderComplete(host::events::Event* e) {
     if (engine && engine->context() && engine->context()->driverInfo() == "Disposed") {
         mReloadingTexturesCanceled = true;
         --loadersCounter;
+        // The queue goes; what a load still had to read comes back behind the texture packs.
+        if (!mReloadingTextures && !mRestoring) {
+            mRestoring = true;
+            mLoadInterruptedByRestore = true;
+        }
+        for (const std::string& pack : sAssetsPacksToPreload) mPacksAfterRestore.push_back(pack);
         sAssetsPacksToPreload.clear();
         dropDeferredAtlases(id);
         if (mNumATFUploads == 0 && loadersCounter == 0 && tmCreateContext == 0) {
@@ -835,9 +977,12 @@ void Assets::processCmdDefineSound() {
     Ref<lang::Object> sound = sSoundCodec ? sSoundCodec->createSound() : nullptr;
     Ref<MemoryBlock> block = readIntoHeap(n, true);
     if (n > kMaxDecodedSoundBytes) {
-        // Kept compressed until first use.
+        // Kept compressed until first use. A pack read again (after a lost context) defines the
+        // sound again: the block it had goes back to the heap.
         block->level = activeLevel;
-        mSoundSources[id] = block;
+        Ref<MemoryBlock>& source = mSoundSources[id];
+        if (source) Memory::free(source);
+        source = block;
         mSoundSourceLevel[id] = activeLevel;
     } else {
         try {

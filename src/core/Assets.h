@@ -42,6 +42,7 @@
 #include "host/display/Loader.h"
 #include "host/display/LoaderInfo.h"
 #include "host/events/Event.h"
+#include "host/events/EventDispatcher.h"
 #include "host/filesystem/FileStream.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Function.h"
@@ -141,6 +142,9 @@ public:
     struct LoaderHooks {
         std::function<void(double fraction)> setCoverLogoProgress;
         std::function<void()> onEngineReady;
+        // The loader animation comes back while a lost context is restored, and goes after.
+        std::function<void()> addLoadedLogo;
+        std::function<void()> removeLoaderVerov;
     };
 
     // The single instance, made on first use.
@@ -162,8 +166,20 @@ public:
     void preloadFile();
     void onProcessCommands();
     void onPreloadFinished();
-    // The restore after a lost context takes over here; until it exists only the timer is cleared.
+
+    // ===================== graphics-context restore =====================
+    // A new GPU context (the Stage3D's "context3DCreate" after a loss, or a retry by timer):
+    // stops a running engine, hides the root and brings the loader animation back; once no
+    // upload or decoding is in flight, the pack that was being read is closed and queued again
+    // at the front, and restoreContext runs (250 ms later in portrait). With work in flight the
+    // reader pauses and this is tried again.
     void onContextCreated();
+    // Drops every loaded level's shape buffers and queues its two "rgba/" packs, whose commands
+    // then refill the existing textures and make new buffers; the completion of that load
+    // rebuilds the pooled shapes' buffers, restarts the engine, shows the root and takes the
+    // loader animation down. A level load that the loss interrupted is completed with it: its
+    // packs stay (or are put back) in the queue and its completion function runs once.
+    void restoreContext();
 
     // A movie definition of an atlas block, made with DisplayFactories::textureAnim. When the
     // level is read again (reloaded, or its textures restored) the animations of that name take
@@ -209,6 +225,13 @@ public:
     bool mReloadingTexturesCanceled = false;
     std::uint32_t tmRestore = 0;
     std::uint32_t tmCreateContext = 0;
+    // A restore runs (from the first new context until its load completes), and whether it
+    // interrupted a load whose completion is still owed.
+    bool mRestoring = false;
+    bool mLoadInterruptedByRestore = false;
+    // Packs of an interrupted load that a decoding on the lost context took from the queue; they
+    // are queued again behind the texture packs.
+    std::vector<std::string> mPacksAfterRestore;
     bool bPreloadWaiting = false;
     bool bProcessingCommands = false;
     // A pack of the present load failed: decodings and uploads that finish afterwards do not go
@@ -336,6 +359,15 @@ private:
     void endOfFile();
     // Closes the failed pack and stops its frame listener, so nothing reads it again.
     void failPack();
+    // Closes the pack being read and stops its frame listener and resume timer.
+    void closePack();
+    // "context3DCreate" of the Stage3D; the first context of a stage that had none when the
+    // registry was made is the start-up's own, not a new one.
+    void onContext3DCreate(host::events::Event* e);
+    // The completion step's own restore part; false when the completion must stop there.
+    bool finishRestore();
+    // Whether a load is under way (pack open, queued or waiting, or work in flight).
+    bool loading() const;
     // Shows an error on the engine's fatal-error display, or logs it without an engine.
     static void report(const std::string& text);
     void setProgress(double fraction) const;
@@ -380,6 +412,10 @@ private:
     lang::Function loaderCompleteListener_;
     lang::Function loaderErrorListener_;
     lang::Function uploadFinished_;
+    lang::Function contextCreated_;
+    // The Stage3D whose new contexts start a restore (the runtime stage's first).
+    lang::Ref<host::events::EventDispatcher> contextSource_;
+    int contextsToIgnore_ = 0;
     // Image decodings in flight (by texture name) and the loaders of those with no level record.
     std::map<host::display::LoaderInfo*, lang::Ref<host::display::Loader>> pendingLoaders_;
     std::map<std::string, int> pendingImages_;

@@ -28,6 +28,7 @@ TEST(CommandLine, AcceptedForms) {
         {{"--frames=1", "--frames", "7"}, opts([](auto& o) { o.frames = 7; })},  // the last one counts
         {{"--services", "none"}, opts([](auto& o) { o.services = "none"; })},
         {{"--services=local"}, opts([](auto& o) { o.services = "local"; })},
+        {{"--lose-context-after", "120"}, opts([](auto& o) { o.loseContextAfter = 120; })},
         {{"--help"}, opts([](auto& o) { o.help = true; })},
         {{"-h"}, opts([](auto& o) { o.help = true; })},
     };
@@ -46,6 +47,7 @@ TEST(CommandLine, AcceptedForms) {
         EXPECT_EQ(o.screenshot, e.screenshot);
         EXPECT_EQ(o.help, e.help);
         EXPECT_EQ(o.services, e.services);
+        EXPECT_EQ(o.loseContextAfter, e.loseContextAfter);
     }
 }
 
@@ -69,6 +71,8 @@ TEST(CommandLine, RejectedFormsSayWhy) {
         {{"--frames", "2.5"}, "not '2.5'"},
         {{"--frames", "ten"}, "not 'ten'"},
         {{"--services", "cloud"}, "--services expects local or none, not 'cloud'"},
+        {{"--lose-context-after", "0"}, "--lose-context-after expects a whole number of frames from 1, not '0'"},
+        {{"--lose-context-after=x"}, "not 'x'"},
         {{"--fullscreen", "--headless"}, "--fullscreen needs a window and cannot be used with --headless"},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include "core/Global.h"
 #include "support/ShellFixture.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TraceCapture.h"
+#include "Kelpmoor2.h"
 
 namespace {
 
@@ -47,6 +49,36 @@ TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
         EXPECT_TRUE(game.main()->mEngine->isStarted());
         game.stop();
         EXPECT_FALSE(core::Global::hasInstance());
+    }
+}
+
+TEST(GameStart, ADeviceLostAfterNFramesIsRestoredAndTheGameRunsOn) {
+    km2test::TraceCapture trace;
+    km2test::TemporaryDirectory dir;
+    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
+    km2test::writeEmptyLevel(data, "Univerzal");
+    km2test::writeEmptyLevel(data, "Logo");
+    std::string error;
+    app::CommandLine::Options options;
+    ASSERT_TRUE(app::CommandLine::parse({"--headless", "--frames", "150", "--lose-context-after", "90", "--services",
+                                         "none", "--data", dir.path(), "--storage", dir.file("storage")},
+                                        options, error))
+        << error;
+    std::ostringstream out, err;
+    GameStart game;
+    {
+        app::Application application(options, out, err);
+        application.setStart([&game](app::Application& a) { game(a); });
+        EXPECT_EQ(application.run(), 0) << err.str();
+        EXPECT_NE(trace.text().find("[kelpmoor2] the GPU device is lost after 90 frames"), std::string::npos);
+        EXPECT_NE(trace.text().find("will restoreContext"), std::string::npos);
+        EXPECT_NE(trace.text().find("sAssetsPacksToPreload: rgba/Logo_A,rgba/Logo_B,rgba/Univerzal_A,rgba/Univerzal_B"), std::string::npos);
+        ASSERT_TRUE(core::Global::currentScene);
+        EXPECT_EQ(core::Global::currentLevel, "Logo");
+        EXPECT_TRUE(game.main()->mEngine->isStarted());
+        EXPECT_TRUE(core::Global::instance().kelpmoorRoot->visible());
+        EXPECT_FALSE(game.main()->LoaderVerov);
+        game.stop();
     }
 }
 

@@ -5,6 +5,7 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/AssetsLoaderTest.cpp
   ${KM2_PKG_DIR}/AssetsRegistryTest.cpp
   ${KM2_PKG_DIR}/AssetsReleaseTest.cpp
+  ${KM2_PKG_DIR}/AssetsRestoreTest.cpp
   ${KM2_PKG_DIR}/AssetsSoundsTest.cpp
   ${KM2_PKG_DIR}/AssetsTexturesTest.cpp
   ${KM2_PKG_DIR}/GlobalCursorsTest.cpp
