@@ -84,8 +84,10 @@ protected:
         }
         if (vertices) w.defineSoundRAW("HvezdyVB", *vertices);
         if (indices) w.defineSoundRAW("HvezdyIB", *indices);
-        writePack("Univerzal", w.end());
-        loadPacks({"Univerzal"});
+        // As a texture pack of the level, which a new context reads again.
+        writePack("rgba/Univerzal_A", w.end());
+        writePack("rgba/Univerzal_B", lvl::LevelWriter().useLevel("Univerzal").end());
+        loadPacks({"rgba/Univerzal_A", "rgba/Univerzal_B"});
     }
     void writeUniverzal(const Mesh& mesh) { writeUniverzal(&mesh.vertices, &mesh.indices); }
     Ref<Hvezdy> stars() { return lang::as<Hvezdy>(Assets::getHvezdy()); }
@@ -161,11 +163,16 @@ TEST_F(HvezdyTest, NewContextRebuildsBuffersAndProgram) {
     Ref<Hvezdy> field = stars();
     addToRoot(field);
     ASSERT_TRUE(engine->hasProgram("Hvezdy"));
+    assets().fOnPreloaded = [] {};  // a load's completion is in place, as in the game
     runtime.stage().stage3Ds()[0]->restoreDevice();
     runtime.runCompletions();
     EXPECT_TRUE(engine->hasProgram("Hvezdy"));
-    // Refilling the atlas is the pack re-reading's job: here it only gets its new GPU texture.
-    Assets::mBaseTextures.at("Univerzal/atlas")->root()->createBase();
+    // The level's texture packs are read again, which refills the atlas; then the engine runs on.
+    // Meanwhile the field is hidden, as the game hides its root.
+    field->setVisible(false);
+    for (int i = 0; i < 30 && !engine->isStarted(); ++i) renderFrame();
+    ASSERT_TRUE(engine->isStarted());
+    field->setVisible(true);
     renderFrame();
     EXPECT_EQ(fatalText(), "");
     EXPECT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
