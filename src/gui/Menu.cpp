@@ -1,13 +1,22 @@
 #include "gui/Menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "States.h"
 #include "com/pexwick/util/Base64.h"
+#include "core/Assets.h"
 #include "core/Global.h"
+#include "engine/animation/Juggler.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Stage.h"
+#include "engine/events/Touch.h"
+#include "host/geom/Rectangle.h"
+#include "host/utils/timers.h"
+#include "display/Hvezdy.h"
 #include "display/TimelineMovie.h"
 #include "host/platform/StorageFile.h"
 #include "host/trace.h"
@@ -48,27 +57,345 @@ std::string describe(const std::exception& e) {
     return e.what();
 }
 
+// A page of the shared pack, or null (traced) when the pack lacks it.
+lang::Ref<engine::display::DisplayObjectContainer> timelineObject(const std::string& name) {
+    lang::Ref<engine::display::DisplayObjectContainer> page;
+    try {
+        if (core::Assets::mIDsByNames.count(name))
+            page = lang::as<engine::display::DisplayObjectContainer>(core::Assets::getTimelineObject(name));
+    } catch (const std::exception& e) {
+        host::trace("[MENU] " + name + ": " + describe(e));
+    }
+    if (!page) host::trace("[MENU] The page \"" + name + "\" is missing in the shared pack");
+    return page;
+}
+
+// The slot of a button name "Slot0" to "Slot11", else -1.
+std::int32_t slotOfButton(const std::string& name) {
+    if (name.size() < 5 || name.size() > 6 || name.compare(0, 4, "Slot") != 0) return -1;
+    std::int32_t slot = 0;
+    for (std::size_t i = 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        slot = slot * 10 + (name[i] - '0');
+    }
+    if (name.size() == 6 && name[4] == '0') return -1;
+    return slot <= Menu::kLastSlot ? slot : -1;
+}
+
 }  // namespace
 
 Menu::Menu() = default;
 Menu::~Menu() = default;
 
-void Menu::addToTarget(engine::display::DisplayObjectContainer* target, double scale) {
-    setScaleX(scale);
-    setScaleY(scale);
-    target->addChild(lang::Ref<engine::display::DisplayObject>(this));
-    if (!savesRead_) {
-        savesRead_ = true;
-        initSaves();
+// ===================== the panel =====================
+
+double Menu::stageWidth() const {
+    engine::core::Engine* engine = engine::core::Engine::current();
+    return engine ? engine->stage()->stageWidth() : 0.0;
+}
+
+double Menu::stageHeight() const {
+    engine::core::Engine* engine = engine::core::Engine::current();
+    return engine ? engine->stage()->stageHeight() : 0.0;
+}
+
+double Menu::barHeight() const {
+    return mScale * 85.0 * core::Global::scaleByDPI();
+}
+
+void Menu::slide(const lang::Ref<engine::animation::Tween>& tween, engine::display::DisplayObject* target, double y,
+                 const lang::Function& onComplete) {
+    tween->reset(lang::Ref<lang::Object>(target), 0.2, "easeOut");
+    tween->animate("y", y);
+    if (onComplete) tween->setOnComplete(onComplete);
+    if (engine::animation::Juggler* juggler = engine::core::Engine::currentJuggler()) juggler->add(tween);
+}
+
+void Menu::stopSlides() {
+    if (engine::animation::Juggler* juggler = engine::core::Engine::currentJuggler()) {
+        juggler->remove(mTweenMove1);
+        juggler->remove(mTweenMove2);
     }
 }
 
-void Menu::open(bool, bool) {
-    mOpenState = kOpen;
+void Menu::addToTarget(engine::display::DisplayObjectContainer* target, double scale) {
+    using core::Assets;
+    const double W = stageWidth();
+    const double H = stageHeight();
+    host::trace("ADDED MENU!");
+    target->addChild(lang::Ref<engine::display::DisplayObject>(this));
+    mScale = scale;
+    if (stage()) setY(scale * 85.0 - H);
+    if (btnHvezda) btnHvezda->setScale(scale);
+
+    if (!imgBackground) {
+        imgBackground = lang::make<engine::display::Quad>(W + 2, H + 2, 0x000000);
+        btnHvezda = lang::make<Hvezda>();
+        btnHvezda->setName("Hvezda");
+        btnHvezda->setAlpha(0);
+        if (engine::animation::Juggler* juggler = engine::core::Engine::currentJuggler()) {
+            auto fadeIn = lang::make<engine::animation::Tween>(btnHvezda, 1.0, "linear");
+            fadeIn->fadeTo(1.0);
+            juggler->add(fadeIn);
+        }
+        btnInfo = Assets::getImage("Univerzal/Gui/I");
+        btnClose = Assets::getImage("Univerzal/Gui/X");
+        btnExit = Assets::getImage("Univerzal/Gui/Exit");
+        for (engine::display::Image* button : {btnInfo.get(), btnClose.get(), btnExit.get()}) {
+            if (!button) continue;
+            button->setCursor("button");
+            button->setTouchable(true);
+        }
+        if (btnClose) btnClose->setName("BtnX");
+        if (btnInfo) btnInfo->setName("BtnI");
+        if (!btnInfo || !btnClose || !btnExit) host::trace("[MENU] Buttons missing in the shared pack");
+        imgBackground->setPivotX(1);
+        imgBackground->setPivotY(1);
+
+        container->addChild(imgBackground);
+        menuCredits = timelineObject("Credits");
+        menuSlots = timelineObject("SaveSlots");
+        for (engine::display::DisplayObject* piece :
+             {static_cast<engine::display::DisplayObject*>(menuCredits.get()),
+              static_cast<engine::display::DisplayObject*>(menuSlots.get()),
+              static_cast<engine::display::DisplayObject*>(btnInfo.get()),
+              static_cast<engine::display::DisplayObject*>(btnClose.get())}) {
+            if (piece) container->addChild(lang::Ref<engine::display::DisplayObject>(piece));
+        }
+        container->setTouchable(true);
+        if (menuSlots) menuSlots->setTouchableRecursive(true);
+        if (menuCredits) menuCredits->setAlpha(0);
+        if (btnClose) btnClose->setVisible(false);
+
+        initSaves();
+
+        container->setY(-H);
+        addChild(container);
+        addChild(btnHvezda);
+        mTweenMove1 = lang::make<engine::animation::Tween>(container, 0.2, "linear");
+        mTweenMove2 = lang::make<engine::animation::Tween>(container, 0.2, "linear");
+        imgBackground->setAlpha(0.88);
+    }
+    onResize();
+    addEventListener(engine::events::TouchEvent::TOUCH, lang::Function::bind(this, &Menu::onTouch));
 }
 
-void Menu::close(bool) {
+void Menu::onResize() {
+    if (!imgBackground) {
+        host::trace("MENU WAS NOT INITIALIZED YET!");
+        return;
+    }
+    const double W = stageWidth();
+    const double H = stageHeight();
+    const double D = core::Global::scaleByDPI();
+    if (core::Global::sFullHD) sVerticalMenu = true;
+    imgBackground->setWidth(W + 2);
+    imgBackground->setHeight(H + 2);
+    ofsContainer = -H;
+    container->setY(-H);
+
+    // The scale of a 1920 x 1080 design, at most 16:9 wide, rounded up to three decimals.
+    mScale = std::ceil(std::max(H / 1080.0, std::min(H * 1.7777777777777777, W) / 1920.0) * 1000.0) / 1000.0;
+    const double S = mScale;
+    const double B = barHeight();
+    mMaxY = std::floor(H - B);
+    bool safeArea = false;
+    try {
+        safeArea = GameCenter::hasSafeArea();
+    } catch (const std::exception& e) {
+        host::trace("[MENU] No safe-area answer: " + describe(e));
+    }
+    if (safeArea) {
+        mMaxYOfs = S * 50.0;
+        mMaxY -= mMaxYOfs;
+    }
+
+    const double b = D * S * 0.8;
+    for (engine::display::DisplayObject* button :
+         {static_cast<engine::display::DisplayObject*>(btnHvezda.get()),
+          static_cast<engine::display::DisplayObject*>(btnExit.get()),
+          static_cast<engine::display::DisplayObject*>(btnInfo.get()),
+          static_cast<engine::display::DisplayObject*>(btnClose.get())}) {
+        if (button) button->setScale(b);
+    }
+
+    const host::geom::Rectangle star = btnHvezda->getBounds(this);
+    const double k = core::Global::sUltraWide ? 2.0 : 1.0;
+    btnHvezda->setX(W - k * star.width / 1.5);
+    btnHvezda->setY((star.height - 15.0) / 1.6);
+
+    if (btnClose) {
+        const host::geom::Rectangle bounds = btnClose->getBounds(this);
+        for (engine::display::Image* button : {btnInfo.get(), btnClose.get()}) {
+            if (!button) continue;
+            button->setX((W - bounds.width) * 0.5);
+            button->setY(H - bounds.height - 10.0 * S - mMaxYOfs);
+        }
+    }
+
+    const double cx = sVerticalMenu ? W - 50.0 * btnHvezda->scaleX() : W;
+    for (engine::display::DisplayObjectContainer* page : {menuCredits.get(), menuSlots.get()}) {
+        if (!page) continue;
+        page->setScale(S);
+        page->setX(std::trunc(cx * 0.5));
+        page->setY(std::trunc(H * 0.5));
+    }
+
+    if (mOpenState == kOpen) {
+        setY(mMaxY);
+        ofsContainer = mMaxYOfs + B - H;
+        container->setY(ofsContainer);
+    } else if (mOpenState == kClosed) {
+        setY(0);
+    }
+}
+
+void Menu::setMenuScale(double value) {
+    mScale = value;
+    if (stage()) setY(value * 85.0 - stageHeight());
+    if (btnHvezda) btnHvezda->setScale(value);
+}
+
+bool Menu::open(bool animate, bool completely) {
+    if (!completely || mMenuTouchID >= 0) return false;
+    stopSlides();
+    container->setVisible(true);
+    setVisible(true);
+    if (btnHvezda) btnHvezda->glowing(true);
+    ofsContainer = std::ceil(barHeight() - stageHeight()) + 1.0;
+    mOpenState = kOpen;
+    if (animate && mTweenMove1) {
+        if (container->y() != ofsContainer) slide(mTweenMove1, container.get(), ofsContainer);
+        slide(mTweenMove2, this, mMaxY);
+    } else {
+        container->setY(ofsContainer);
+        setY(mMaxY);
+    }
+    core::Global::setGlobalVolume(sMenuVolume, 0.4);
+    return true;
+}
+
+void Menu::close(bool animate) {
+    if (btnHvezda) btnHvezda->glowing(false);
+    ofsContainer = -stageHeight();
+    stopSlides();
+    if (animate && mTweenMove1) {
+        // A panel that is already up ends no slide, so nothing restores the sound then.
+        if (container->y() != ofsContainer)
+            slide(mTweenMove1, container.get(), ofsContainer, lang::Function::bind(this, &Menu::onMenuClosed));
+        slide(mTweenMove2, this, 0.0);
+    } else {
+        container->setY(ofsContainer);
+        setY(0);
+        onMenuClosed();
+    }
     mOpenState = kClosed;
+    bWasMoved = false;
+    mMenuTouchID = -1;
+}
+
+void Menu::onMenuClosed() {
+    core::Global::setGlobalVolume(1.0, 0.3);
+    showSavesMenu(true);
+    container->setVisible(false);
+}
+
+void Menu::onMenuOpen() {
+    core::Global::setGlobalVolume(sMenuVolume, 0.4);
+}
+
+void Menu::closeDelayed(double delay, bool animate) {
+    host::utils::clearTimeout(mCloseTimeout);
+    lang::Ref<Menu> self(this);
+    mCloseTimeout = host::utils::setTimeout(lang::Function([self, animate] { self->close(animate); }), delay);
+}
+
+void Menu::onTouch(engine::events::TouchEvent* event) {
+    const double D = core::Global::scaleByDPI();
+    auto* target = dynamic_cast<engine::display::DisplayObject*>(event->target());
+
+    if (mMenuTouchID < 0) {
+        const lang::Ref<engine::events::Touch> touch = event->getTouch(this, "began");
+        if (!touch) return;
+        host::utils::clearTimeout(mCloseTimeout);
+        mCloseTimeout = 0;
+        const std::string name = target ? target->name().value() : std::string();
+        if (name == "BtnI" || name == "BtnX" || name == "BtnGP" || name == "BtnAchi" || name == "BtnExit") {
+            core::Global::playSound("Univerzal/MenuKlik", core::Global::menuVolume());
+            if (name == "BtnExit" && btnHvezda) target->setScale(btnHvezda->scaleX() * 0.9);
+        }
+        mMenuTouchID = touch->id();
+        mDragOffset = touch->getLocation(this);
+        mPoint = touch->getLocation(parent());
+        setY(mPoint.y - mDragOffset.y);
+        mYBeforeMove = y();
+        stopSlides();
+        if (mOpenState == kClosed) {
+            if (btnHvezda) btnHvezda->glowing(true);
+            container->setVisible(true);
+            ofsContainer = barHeight() - stageHeight() + mMaxYOfs;
+            if (mTweenMove1) slide(mTweenMove1, container.get(), ofsContainer);
+        }
+        return;
+    }
+
+    if (const lang::Ref<engine::events::Touch> moved = event->getTouch(this, "moved", mMenuTouchID)) {
+        mPoint = moved->getLocation(parent());
+        if (bWasMoved) {
+            mYDiff = moved->globalY() - moved->previousGlobalY();
+            setY(std::min(mPoint.y - mDragOffset.y, mMaxY));
+            const double position = std::floor(100.0 * (y() + 85.0 * mScale) / mMaxY + 0.5);
+            core::Global::setGlobalVolume(std::clamp(1.0 - position / 100.0, sMenuVolume, 1.0), 0.0);
+        } else if (std::abs(mYBeforeMove - (mPoint.y - mDragOffset.y)) > 20.0 * D) {
+            bWasMoved = true;
+            mDragOffset.y = mPoint.y - mYBeforeMove;  // the drag starts where the menu is
+        }
+    }
+
+    const lang::Ref<engine::events::Touch> ended = event->getTouch(this, "ended", mMenuTouchID);
+    if (!ended) return;
+    const double moved = std::abs(mYBeforeMove - y());
+
+    std::string name;
+    if (target) {
+        name = target->name().value();
+        if (name.empty() && target->parent()) name = target->parent()->name().value();
+    }
+    if (const std::int32_t slot = slotOfButton(name); slot >= 0) {
+        loadFromSlot(slot, true);
+    } else if (name == "BtnI") {
+        showSavesMenu(false);
+    } else if (name == "BtnX") {
+        showSavesMenu(true);
+    } else if (name == "BtnGP") {
+        host::trace("GP");
+    }
+
+    std::int32_t state;
+    if (moved > 10.0 * D) {
+        state = mYDiff < 0 ? kClosed : mYDiff > 0 ? kOpen : mOpenState;
+    } else if (bWasMoved) {
+        state = kOpen;
+    } else if (target && btnHvezda && target->parent() == btnHvezda.get()) {
+        state = mOpenState == kOpen ? kClosed : kOpen;
+    } else {
+        state = kOpen;
+    }
+    mOpenState = state;
+    if (state == kClosed) {
+        if (btnHvezda) btnHvezda->glowing(false);
+        ofsContainer = -stageHeight();
+        stopSlides();
+        if (mTweenMove1) {
+            slide(mTweenMove1, container.get(), ofsContainer, lang::Function::bind(this, &Menu::onMenuClosed));
+            slide(mTweenMove2, this, 0.0);
+        }
+    } else {
+        if (mTweenMove2) slide(mTweenMove2, this, mMaxY);
+        core::Global::setGlobalVolume(sMenuVolume, 0.4);
+    }
+    bWasMoved = false;
+    mMenuTouchID = -1;
 }
 
 // ===================== the save file and its cloud copy =====================
@@ -257,14 +584,15 @@ bool Menu::loadFromSlot(std::int32_t num, bool zatmeni) {
     if (zatmeni) {
         Global::instance().zatmeni(true, 0.5, nullptr, "Load", false);
         Global::stopAllAtmoLoop(0.4);
-        // The music fades with the ambience once the music service is there (stopMusic(0.4, false)).
+        Global::stopMusic(0.4, false);
         slotToLoad = num;
         return true;
     }
     close(true);
     Global::instance().lastScenePosition = nullptr;
     if (Global::currentScene) Global::currentScene->_focusZoom = 0;
-    // The shared star field starts over here once it exists (Assets::getHvezdy().reset()).
+    // The shared star field starts over (made by the first scene that shows stars).
+    if (auto* stars = dynamic_cast<display::Hvezdy*>(core::Assets::mHvezdy.get())) stars->reset();
     // `num` is the checked slot (the fade's end passes slotToLoad).
     Global::instance().loadScene(Global::levelNames[static_cast<std::size_t>(num)]);
     game::States::levelName = nullptr;
@@ -277,10 +605,17 @@ void Menu::showSavesMenu(bool state) {
         menuSlots->setAlpha(state ? 1.0 : 0.0);
     }
     if (menuCredits) menuCredits->setAlpha(state ? 0.0 : 1.0);
+    if (btnClose) btnClose->setVisible(!state);
+    if (btnInfo) btnInfo->setVisible(state);
 }
 
 void Menu::resetForTests() {
     saveDirectory = nullptr;
+    mCloseTimeout = 0;
+    sVerticalMenu = false;
+    mTweenMove1 = nullptr;
+    mTweenMove2 = nullptr;
+    sMenuVolume = 0.2;
 }
 
 }  // namespace gui

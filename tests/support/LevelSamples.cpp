@@ -5,6 +5,7 @@
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
 #include "lvl/MovieWriter.h"
+#include "lvl/TimelineWriter.h"
 
 namespace km2test {
 
@@ -62,6 +63,42 @@ lvl::LevelWriter mixedPack(int repeat, std::size_t payloadBytes, bool shapeBuffe
             .timelineData2(lvl::TimelineBlock());
     }
     w.end();
+    return w;
+}
+
+lvl::LevelWriter menuPack() {
+    std::vector<std::uint32_t> pixels(128 * 128, 0xFF808080u);
+    lvl::AtlasWriter atlas;
+    atlas.image(1, 0, 0, 32, 32)      // I
+        .image(2, 32, 0, 32, 32)     // X
+        .image(3, 64, 0, 32, 32)     // Exit
+        .image(6, 96, 0, 32, 32)     // a slot's picture
+        .image(4, 0, 32, 80, 80)     // the star
+        .image(5, 80, 32, 48, 48)    // its glow
+        .image(7, 0, 112, 16, 16);   // the credits' picture
+    lvl::TimelineWriter slot;
+    slot.touchable().place(6, 0).stop().showFrame().showFrame().end();
+    lvl::TimelineWriter slots;
+    for (std::uint16_t k = 0; k < 12; ++k) slots.placeTimeline(10, k, lvl::At(k * 40.0f - 240.0f, 0));
+    slots.showFrame().end();
+    lvl::TimelineWriter credits;
+    credits.place(7, 0).showFrame().end();
+    lvl::LevelWriter w;
+    w.useLevel("Univerzal")
+        .textureData("Univerzal/gui", 1, lvl::encodeAtfBgra(128, 128, pixels))
+        .packedAssets("Univerzal/gui", atlas.finish())
+        .imageNames({{"Univerzal/Gui/I", 1},
+                     {"Univerzal/Gui/X", 2},
+                     {"Univerzal/Gui/Exit", 3},
+                     {"Univerzal/Gui/Hvezda1", 4},
+                     {"Univerzal/Gui/Hvezda2", 5}})
+        .timelineData(lvl::TimelineBlock()
+                          .object(10, slot.bytes())
+                          .object(20, slots.bytes())
+                          .object(21, credits.bytes())
+                          .name(20, "SaveSlots")
+                          .name(21, "Credits"))
+        .end();
     return w;
 }
 

@@ -18,4 +18,10 @@ namespace km2test {
 // no texture, and its atlas blocks only define empty animations.
 lvl::LevelWriter mixedPack(int repeat = 1, std::size_t payloadBytes = 64, bool shapeBuffers = true);
 
+// Level "Univerzal" with what the menu takes from it: the pictures "Univerzal/Gui/I", "X", "Exit",
+// "Hvezda1" (80 x 80), "Hvezda2"; the page "SaveSlots" (a sprite of twelve slot movies in a row,
+// each of two frames stopped at frame 1 and holding one unnamed touchable 32 x 32 picture) and the page
+// "Credits". Needs a GPU context (null device) for its texture.
+lvl::LevelWriter menuPack();
+
 }  // namespace km2test

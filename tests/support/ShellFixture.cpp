@@ -14,6 +14,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/utils/memory/Memory.h"
 
 #include "core/Global.h"
+#include "engine/core/Engine.h"
+#include "engine/events/TouchProcessor.h"
 #include "host/display/Sprite.h"
 #include "host/display/Stage.h"
 #include "host/text/TextField.h"
@@ -59,6 +61,9 @@ ShellTest::ShellTest() {
 
 ShellTest::~ShellTest() {
     if (main) {
+        // Touches still known to the engine end while the display tree is whole, not from inside
+        // its disposal.
+        if (main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
         if (main->mEngine) main->mEngine->dispose();
         main->mEngine = nullptr;
         if (main->parent()) runtime.stage().removeChild(main);
