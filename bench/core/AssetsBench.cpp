@@ -22,21 +22,13 @@
 #include "host/display/Sprite.h"
 #include "host/filesystem/File.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "support/LevelSamples.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using engine::utils::memory::Memory;
-
-// The headless runtime on the real clock, so that slices end after 68 real milliseconds.
-class RealClockRuntime : public host::headless::HeadlessRuntime {
-public:
-    double now() const override { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
-
-private:
-    Clock::time_point start_ = Clock::now();
-};
 
 struct Fixture {
     Fixture() {
@@ -96,7 +88,7 @@ void copyByHand(const std::filesystem::path& file, std::size_t size) {
 
 void BM_LoadMixedPack32MB(benchmark::State& state) {
     Fixture fixture;
-    RealClockRuntime runtime;
+    km2bench::RealClockRuntime runtime;
     double loader = 0, byHand = 0;
     int frames = 0;
     for (auto _ : state) {

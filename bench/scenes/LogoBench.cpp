@@ -17,24 +17,17 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "scenes/SceneTable.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class RealClockRuntime : public host::headless::HeadlessRuntime {
-public:
-    double now() const override { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
-
-private:
-    Clock::time_point start_ = Clock::now();
-};
-
 void BM_FirstFrameOfTheLogo(benchmark::State& state) {
     host::setTraceSink([](const std::string&) {});
     for (auto _ : state) {
-        RealClockRuntime runtime;
+        km2bench::RealClockRuntime runtime;
         host::Runtime::setCurrent(&runtime);
         host::filesystem::File::setApplicationDirectory(KM2_LEVELSET_DIR);
         core::Global::installHooks();
@@ -59,16 +52,7 @@ void BM_FirstFrameOfTheLogo(benchmark::State& state) {
         state.counters["seconds"] = seconds;
         state.counters["ratio_to_target"] = seconds / 0.5;
 
-        if (main->mEngine) main->mEngine->dispose();
-        runtime.stage().removeChild(main);
-        main = nullptr;
-        core::Assets::resetForTests();
-        core::Global::reset();
-        game::Kelpmoor2::resetForTests();
-        engine::core::GameHooks::install(nullptr);
-        engine::core::EngineContext::reset();
-        host::Runtime::setCurrent(nullptr);
-        host::filesystem::File::resetForTests();
+        km2bench::tearDownGame(main, runtime);
     }
     host::setTraceSink(nullptr);
 }

@@ -27,6 +27,7 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
 #include "lvl/LevelWriter.h"
@@ -177,18 +178,9 @@ struct Game {
         runtime.stage().addChild(main);
     }
     ~Game() {
-        if (main && main->mEngine) main->mEngine->dispose();
-        if (main) runtime.stage().removeChild(main);
-        main = nullptr;
-        core::Assets::resetForTests();
-        core::Global::reset();
-        game::Kelpmoor2::resetForTests();
-        engine::core::GameHooks::install(nullptr);
-        engine::core::EngineContext::reset();
-        host::Runtime::setCurrent(nullptr);
+        km2bench::tearDownGame(main, runtime);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-        host::filesystem::File::resetForTests();
         host::setTraceSink(nullptr);
     }
 

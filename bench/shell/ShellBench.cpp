@@ -22,20 +22,12 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "lvl/LevelWriter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The headless runtime on the real clock (the loader's fade and slices are timed by it).
-class RealClockRuntime : public host::headless::HeadlessRuntime {
-public:
-    double now() const override { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
-
-private:
-    Clock::time_point start_ = Clock::now();
-};
 
 void writeLevel(const std::filesystem::path& data, const std::string& level) {
     for (const std::string& pack : {"rgba/" + level + "_A", "rgba/" + level + "_B", level + "_A", level + "_B"}) {
@@ -55,18 +47,9 @@ struct Game {
         core::Global::installHooks();
     }
     ~Game() {
-        if (main && main->mEngine) main->mEngine->dispose();
-        if (main) runtime.stage().removeChild(main);
-        main = nullptr;
-        core::Assets::resetForTests();
-        core::Global::reset();
-        game::Kelpmoor2::resetForTests();
-        engine::core::GameHooks::install(nullptr);
-        engine::core::EngineContext::reset();
-        host::Runtime::setCurrent(nullptr);
+        km2bench::tearDownGame(main, runtime);
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-        host::filesystem::File::resetForTests();
         host::setTraceSink(nullptr);
     }
     // Frames at 60 per second until `done`; false after 10 s.
@@ -83,7 +66,7 @@ struct Game {
     }
 
     std::filesystem::path root;
-    RealClockRuntime runtime;
+    km2bench::RealClockRuntime runtime;
     lang::Ref<game::Main> main;
 };
 

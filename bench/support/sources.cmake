@@ -29,3 +29,9 @@ add_library(km2_bench_scene STATIC
 )
 target_include_directories(km2_bench_scene PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(km2_bench_scene PUBLIC km2_engine benchmark::benchmark)
+# The whole game on the headless runtime (real-clock runtime and teardown) of the game benchmarks.
+add_library(km2_bench_game STATIC
+  ${KM2_PKG_DIR}/HeadlessGame.cpp
+)
+target_include_directories(km2_bench_game PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(km2_bench_game PUBLIC km2_game)
