@@ -263,9 +263,14 @@ void Global::unloadScene() {
         if (host::Runtime* runtime = host::Runtime::current()) runtime->clearTimeout(mDelayMusic);
         mDelayMusic = 0;
     }
-    // The level's assets: forgotten, so that the level loads again when it is entered again.
-    // (The release of its heap blocks, textures and pools comes with the per-level release.)
-    if (!currentLevel.isNull()) Assets::mLevels.erase(currentLevel.value());
+    // The level's assets go before the next level loads: the next level reuses the same id range,
+    // so a pooled instance left behind would be handed out again with the old level's definition
+    // (and read the old level's string-pool indexes against the new level's strings). The record
+    // is forgotten too, so that the level loads again when it is entered again.
+    if (!currentLevel.isNull()) {
+        Assets::unloadLevel(currentLevel.value());
+        Assets::mLevels.erase(currentLevel.value());
+    }
     currentLevel = nullptr;
 }
 

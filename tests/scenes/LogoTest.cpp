@@ -65,6 +65,24 @@ TEST_F(LogoPlay, AFirstStartGoesOnToTheIntro) {
     EXPECT_TRUE(heard("zatmeni(false, 3.6, null, null, false)")) << dump();
 }
 
+// The intro after the real logo (not the stand-in): the logo's level has been loaded and released
+// before the intro's, and the intro still plays its opening through to its exit.
+TEST_F(LogoPlay, TheIntroAfterTheLogoPlaysThroughToItsExit) {
+    playToExit(0);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(untilScene("Intro")) << dump();
+    ASSERT_TRUE(until("PristaniStart")) << dump();
+    ASSERT_TRUE(until("UfonTrha")) << dump();
+    tap("Bouda");
+    ASSERT_TRUE(until("UfouniPryc")) << dump();
+    fadeEnd();
+    fadeEnd();
+    ASSERT_TRUE(until("Leti")) << dump();
+    fadeEnd();
+    ASSERT_TRUE(until("RaketyMizi")) << dump();
+    ASSERT_TRUE(untilScene("Poklop")) << dump();
+}
+
 struct ResumeCase {
     std::int32_t slot;
     const char* next;
