@@ -14,11 +14,8 @@
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/textures/Texture.h"
-#include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
-#include "host/gl/EglPlatform.h"
-#include "host/headless/CapturingGlPlatform.h"
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
 #include "lvl/ImageWriter.h"
@@ -37,15 +34,9 @@ class AssetsGoldenTest : public km2test::AssetsTest {
 protected:
     void SetUp() override {
         std::string why;
-        if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
-        runtime.stage().setStageSize(96, 96);
         runtime.stage().setColor(0x203040);
-        frame = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
-        runtime.stage().stage3Ds()[0]->setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(frame));
-        startEngine();
+        if (!startGlEngine(96, 96, &why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
     }
-
-    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> frame;
 };
 
 TEST_F(AssetsGoldenTest, AtlasRegionsAndATrimmedMovieFrame) {
@@ -83,10 +74,8 @@ TEST_F(AssetsGoldenTest, AtlasRegionsAndATrimmedMovieFrame) {
 
     runtime.advance(16);
     runtime.runFrame();
-    ASSERT_GT(frame->presents(), 0u);
-    Ref<host::display::BitmapData> picture = lang::make<host::display::BitmapData>(96, 96, false, 0xFF000000);
-    frame->paint(*picture);
-    EXPECT_TRUE(km2test::matchesGolden(*picture, "assets_atlas_regions"));
+    ASSERT_GT(glFrame->presents(), 0u);
+    EXPECT_TRUE(km2test::matchesGolden(*glPicture(), "assets_atlas_regions"));
 }
 
 }  // namespace

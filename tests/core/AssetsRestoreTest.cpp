@@ -19,13 +19,10 @@
 #include "engine/display/Image.h"
 #include "engine/display/Sprite.h"
 #include "engine/textures/Texture.h"
-#include "host/display/BitmapData.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
 #include "host/display3D/Context3D.h"
 #include "host/display3D/VertexBuffer3D.h"
-#include "host/gl/EglPlatform.h"
-#include "host/headless/CapturingGlPlatform.h"
 #include "host/ui/Mouse.h"
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
@@ -51,12 +48,8 @@ class AssetsRestore : public km2test::AssetsTest {
 protected:
     void SetUp() override {
         std::string why;
-        if (!host::gl::EglPlatform::available(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
-        runtime.stage().setStageSize(96, 96);
         runtime.stage().setColor(0x203040);
-        frame = std::make_shared<host::headless::CapturingGlPlatform::Frame>();
-        stage3D().setDeviceFactory(host::headless::CapturingGlPlatform::headlessFactory(frame));
-        startEngine();
+        if (!startGlEngine(96, 96, &why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
         Assets::sSoundCodec = &codec;
         Assets::sLoaderHooks.addLoadedLogo = [this] { ++logoShown; };
         Assets::sLoaderHooks.removeLoaderVerov = [this] { ++logoRemoved; };
@@ -132,13 +125,11 @@ protected:
         place(Assets::getTimelineImageByID(1401), 4, 50);
     }
     testing::AssertionResult drawsAsBefore() {
-        const auto before = frame->presents();
+        const auto before = glFrame->presents();
         runtime.advance(16);
         runtime.runFrame();
-        if (frame->presents() == before) return testing::AssertionFailure() << "nothing was presented";
-        Ref<host::display::BitmapData> picture = lang::make<host::display::BitmapData>(96, 96, false, 0xFF000000);
-        frame->paint(*picture);
-        return km2test::matchesGolden(*picture, "assets_atlas_regions");
+        if (glFrame->presents() == before) return testing::AssertionFailure() << "nothing was presented";
+        return km2test::matchesGolden(*glPicture(), "assets_atlas_regions");
     }
     std::string state() {
         std::string t = "started " + std::to_string(engine->isStarted()) + " reloading " +
@@ -154,7 +145,6 @@ protected:
     // Every queued pack name, in order, from the restore's trace line.
     bool restoreQueued(const std::string& packs) const { return traced("sAssetsPacksToPreload: " + packs); }
 
-    std::shared_ptr<host::headless::CapturingGlPlatform::Frame> frame;
     km2test::FakeCodec codec{runtime, 100};
     std::vector<Ref<Texture>> movieFrames;
     int completions = 0;
