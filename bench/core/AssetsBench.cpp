@@ -33,9 +33,7 @@ using engine::utils::memory::Memory;
 struct Fixture {
     Fixture() {
         host::setTraceSink([](const std::string&) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        root = pattern;
+        root = km2bench::temporaryDirectory();
         host::filesystem::File::setApplicationDirectory(root);
         // About 32 MB: 4 KiB payloads, seven per repetition.
         const lvl::LevelWriter pack = km2test::mixedPack(1150, 4096, false);

@@ -28,6 +28,7 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
 #include "lvl/ImageWriter.h"
@@ -106,9 +107,7 @@ void writeLevel(const std::filesystem::path& data) {
 struct Fixture {
     Fixture() : heap(32u << 20) {
         host::setTraceSink([](const std::string&) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        root = pattern;
+        root = km2bench::temporaryDirectory();
         host::filesystem::File::setApplicationDirectory(root);
         writeLevel(root / "Data");
         host::Runtime::setCurrent(&runtime);

@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -166,9 +164,7 @@ public:
 struct Game {
     Game() {
         host::setTraceSink([](const std::string&) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        root = pattern;
+        root = km2bench::temporaryDirectory();
         writeLevels(root / "Data");
         host::filesystem::File::setApplicationDirectory(root);
         host::Runtime::setCurrent(&runtime);

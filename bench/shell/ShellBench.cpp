@@ -5,8 +5,6 @@
 // (below 1 meets it).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -38,9 +36,7 @@ void writeLevel(const std::filesystem::path& data, const std::string& level) {
 struct Game {
     Game() {
         host::setTraceSink([](const std::string&) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        root = pattern;
+        root = km2bench::temporaryDirectory();
         for (const char* level : {"Univerzal", "Logo", "Intro", "Poklop"}) writeLevel(root / "Data", level);
         host::filesystem::File::setApplicationDirectory(root);
         host::Runtime::setCurrent(&runtime);

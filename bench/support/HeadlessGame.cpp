@@ -1,5 +1,10 @@
 #include "HeadlessGame.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "Kelpmoor2.h"
 #include "core/Assets.h"
 #include "core/Global.h"
@@ -12,6 +17,12 @@ namespace km2bench {
 
 double RealClockRuntime::now() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
+std::filesystem::path temporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern;
 }
 
 void tearDownGame(lang::Ref<game::Main>& main, host::headless::HeadlessRuntime& runtime) {

@@ -23,6 +23,7 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "support/HeadlessGame.h"
 #include "lvl/LevelWriter.h"
 #include "lvl/TimelineWriter.h"
 #include "support/AllocationCounter.h"
@@ -72,9 +73,7 @@ struct Fixture {
     Fixture() : heap(16u << 20) {
         host::setTraceSink([](const std::string&) {});
         host::Runtime::setCurrent(&runtime);
-        std::string pattern = (std::filesystem::temp_directory_path() / "km2bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        root = pattern;
+        root = km2bench::temporaryDirectory();
         host::filesystem::File::setApplicationDirectory(root);
         pack().save(root / "Data" / "Bench.lvl");
         core::Global::main = lang::make<host::display::Sprite>();
