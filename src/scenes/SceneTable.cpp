@@ -1,6 +1,7 @@
 #include "scenes/SceneTable.h"
 
 #include "Kelpmoor2.h"
+#include "scenes/Budoar.h"
 #include "scenes/Intro.h"
 #include "scenes/Logo.h"
 
@@ -49,6 +50,7 @@ void registerSceneClasses() {
     auto add = [](const char* name, game::Kelpmoor2::SceneFactory factory) {
         if (!game::Kelpmoor2::hasScene(name)) game::Kelpmoor2::registerScene(name, std::move(factory));
     };
+    add("Budoar", [] { return lang::Ref<Scene>(lang::make<Budoar>()); });
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
 }

@@ -881,7 +881,8 @@ TEST_F(LevelWiringTest, BudoarFreesTheGnomeUnlocksTheWheelAndTakesTheLift) {
     child(layer, "VytahBtn")->gotoAndStop(1);
     child(layer, "Vytah")->play();
     ASSERT_TRUE(until("Odchod", 3));
-    EXPECT_EQ(story({"PesKoloCeka"}), (std::vector<std::string>{"SkretLapeny", "SkretVyplivly", "SkretVolny", "KlicZem",
+    // The wheel's loop, and the boss's glances at the set and the button while he holds the gnome.
+    EXPECT_EQ(story({"PesKoloCeka", "Tlac1", "TestTlac", "Tlac0"}), (std::vector<std::string>{"SkretLapeny", "SkretVyplivly", "SkretVolny", "KlicZem",
                                                                "Odemcel", "PsikVen", "UVytahu", "Odchod"}));
 }
 
