@@ -2,6 +2,7 @@
 
 #include "Kelpmoor2.h"
 #include "scenes/Budoar.h"
+#include "scenes/Planina.h"
 #include "scenes/Intro.h"
 #include "scenes/Logo.h"
 
@@ -51,6 +52,7 @@ void registerSceneClasses() {
         if (!game::Kelpmoor2::hasScene(name)) game::Kelpmoor2::registerScene(name, std::move(factory));
     };
     add("Budoar", [] { return lang::Ref<Scene>(lang::make<Budoar>()); });
+    add("Planina", [] { return lang::Ref<Scene>(lang::make<Planina>()); });
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
 }

@@ -13,6 +13,7 @@
 //   frame N                          go on in frame N (frames in between stay empty)
 //   frames N                         the definition has N frames (empty frames at the end)
 //   callback | stop | show | hide | label NAME | remove DEPTH | move DEPTH X Y
+//   touchable                        the timeline object takes touches (for touch spots inside it)
 //   pic DEPTH TEXT X Y W H [#rgb]    a flat-colour picture labelled TEXT, over the rectangle
 //   box DEPTH X Y W H #rgb           a flat-colour image (an image child of its own)
 //   text DEPTH TEXT X Y              a label image

@@ -180,6 +180,8 @@ private:
             t.show();
         } else if (s.op == "hide") {
             t.hide();
+        } else if (s.op == "touchable") {
+            t.touchable();
         } else if (s.op == "label") {
             t.label(str(a[0], line));
         } else if (s.op == "remove") {

@@ -924,7 +924,7 @@ TEST_F(LevelWiringTest, PlaninaLandsTheGnomeWakesThePlantAndSendsTheBeetleOn) {
     pes->gotoAndStop(4);  // the "BroukCeka" tap
     broucek->gotoAndStop(3);
     ASSERT_TRUE(until("Odchod", 3));
-    EXPECT_EQ(story({"Zvedani"}), (std::vector<std::string>{"SkretDole", "Slah", "KvetOtevreny", "Pestik1", "BroukCeka",
+    EXPECT_EQ(story({"Zvedani", "Motyl1"}), (std::vector<std::string>{"SkretDole", "Slah", "KvetOtevreny", "Pestik1", "BroukCeka",
                                                             "Odchod"}));
     // The dog's coming out, asked for by its loop once he may come.
     pesVen = true;
