@@ -5,6 +5,7 @@
 #include "scenes/Planina.h"
 #include "scenes/Intro.h"
 #include "scenes/Logo.h"
+#include "scenes/Strojovna.h"
 
 namespace scenes {
 
@@ -55,6 +56,7 @@ void registerSceneClasses() {
     add("Planina", [] { return lang::Ref<Scene>(lang::make<Planina>()); });
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
+    add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
 }
 
 }  // namespace scenes

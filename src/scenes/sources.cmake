@@ -5,4 +5,5 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Logo.cpp
   ${KM2_PKG_DIR}/Scene.cpp
   ${KM2_PKG_DIR}/SceneTable.cpp
+  ${KM2_PKG_DIR}/Strojovna.cpp
 )

@@ -235,4 +235,21 @@ std::string Playthrough::dump() const {
     return out.str();
 }
 
+std::int32_t Playthrough::pressFinger(const std::string& sensorName) {
+    const host::geom::Point at = centreOf(sensorName);
+    display::ISensor* hit = sensorHitAt(at);
+    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName)) << "the finger does not land on " << sensorName;
+    const std::int32_t id = nextTouchId_++;
+    touch(id, engine::events::TouchPhase::BEGAN, at);
+    return id;
+}
+
+void Playthrough::moveFinger(std::int32_t finger, const host::geom::Point& to) {
+    touch(finger, engine::events::TouchPhase::MOVED, to);
+}
+
+void Playthrough::liftFinger(std::int32_t finger, const host::geom::Point& at) {
+    touch(finger, engine::events::TouchPhase::ENDED, at);
+}
+
 }  // namespace km2test

@@ -93,6 +93,12 @@ protected:
     // The sensors that are enabled now, except "BG", in registration order.
     std::vector<std::string> enabledSensors() const;
     bool enabled(const std::string& sensor) const;
+    // One finger at a time, for drags that stop half-way or overlap another touch: a finger down
+    // on the sensor's centre (it must hit it) returns the finger's id; moveFinger and liftFinger
+    // move it and lift it at stage points (one frame each).
+    std::int32_t pressFinger(const std::string& sensor);
+    void moveFinger(std::int32_t finger, const host::geom::Point& to);
+    void liftFinger(std::int32_t finger, const host::geom::Point& at);
 
     // The running scene as its class, or null.
     template <class T>
