@@ -409,6 +409,7 @@ void Strojovna::onTouchSensor(engine::events::TouchEvent* e) {
             display::ISensor* sensor = touchSensor(touch);
             if (!sensor) continue;
             if (isOneOf(sensor->sensorName(), {"NadobaR", "NadobaL", "Klic"})) followTouch(touch);
+            else touch->getLocation(this, mPoint);
         }
     }
 }
