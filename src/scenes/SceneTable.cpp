@@ -1,4 +1,5 @@
 #include "scenes/SceneTable.h"
+#include "scenes/Majak.h"
 
 #include "Kelpmoor2.h"
 #include "scenes/Budoar.h"
@@ -55,6 +56,7 @@ void registerSceneClasses() {
     add("Budoar", [] { return lang::Ref<Scene>(lang::make<Budoar>()); });
     add("Planina", [] { return lang::Ref<Scene>(lang::make<Planina>()); });
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
+    add("Majak", [] { return lang::Ref<Scene>(lang::make<Majak>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
 }
