@@ -198,6 +198,60 @@ void Playthrough::drag(const std::string& from, const std::string& to, int steps
     touch(id, engine::events::TouchPhase::ENDED, b);
 }
 
+std::int32_t Playthrough::pressAt(const std::string& sensorName, double x, double y) {
+    const host::geom::Point at = stagePoint(sensorName, x, y);
+    display::ISensor* hit = sensorHitAt(at);
+    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName))
+        << "a press at (" << at.x << ", " << at.y << ") hits " << (hit ? hit->sensorName().str() : "no sensor")
+        << ", not " << sensorName;
+    const std::int32_t id = nextTouchId_++;
+    fingers_[id] = at;
+    touch(id, engine::events::TouchPhase::BEGAN, at);
+    return id;
+}
+
+std::int32_t Playthrough::press(const std::string& sensorName) {
+    display::ISensor* sensor = Global::instance().getSensor(sensorName);
+    EXPECT_TRUE(sensor) << "no sensor " << sensorName;
+    if (!sensor) return -1;
+    return pressAt(sensorName, sensor->sensorWidth() / 2, sensor->sensorHeight() / 2);
+}
+
+std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& sensors) {
+    std::vector<std::int32_t> ids;
+    engine::core::Engine* engine = engine::core::Engine::current();
+    EXPECT_TRUE(engine && engine->touchProcessor());
+    if (!engine || !engine->touchProcessor()) return ids;
+    for (const std::string& name : sensors) {
+        const host::geom::Point at = centreOf(name);
+        const std::int32_t id = nextTouchId_++;
+        fingers_[id] = at;
+        engine->touchProcessor()->enqueue(id, engine::events::TouchPhase::BEGAN, at.x, at.y);
+        ids.push_back(id);
+    }
+    runtime.runFrames(1);
+    return ids;
+}
+
+void Playthrough::moveBy(std::int32_t finger, double dx, double dy, int steps) {
+    auto it = fingers_.find(finger);
+    ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
+    const host::geom::Point from = it->second;
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        it->second = host::geom::Point(from.x + dx * t, from.y + dy * t);
+        touch(finger, engine::events::TouchPhase::MOVED, it->second);
+    }
+}
+
+void Playthrough::release(std::int32_t finger) {
+    auto it = fingers_.find(finger);
+    ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
+    const host::geom::Point at = it->second;
+    fingers_.erase(it);
+    touch(finger, engine::events::TouchPhase::ENDED, at);
+}
+
 std::vector<std::string> Playthrough::enabledSensors() const {
     std::vector<std::string> names;
     for (const auto& object : Global::mSensors) {

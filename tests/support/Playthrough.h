@@ -32,6 +32,7 @@
 // Random numbers come from a seeded source (seed()); the same seed replays the same run.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,15 @@ protected:
     // A finger down on `from` (centre), moved in `steps` frames to the centre of `to` (a sensor
     // name) and lifted there.
     void drag(const std::string& from, const std::string& to, int steps = 10);
+    // Fingers that stay down: press puts one on the sensor (centre, or (x, y) of its rectangle;
+    // the point must hit it) and returns its id; pressAll puts one on each sensor's centre in the
+    // same frame; moveBy moves a finger by stage points in `steps` frames; release lifts it where
+    // it is.
+    std::int32_t press(const std::string& sensor);
+    std::int32_t pressAt(const std::string& sensor, double x, double y);
+    std::vector<std::int32_t> pressAll(const std::vector<std::string>& sensors);
+    void moveBy(std::int32_t finger, double dx, double dy, int steps = 10);
+    void release(std::int32_t finger);
     // The stage point of (x, y) in the sensor's rectangle; fails the test for an unknown sensor.
     host::geom::Point stagePoint(const std::string& sensor, double x, double y);
     host::geom::Point centreOf(const std::string& sensor);
@@ -124,6 +134,7 @@ protected:
 private:
     void touch(std::int32_t id, const char* phase, const host::geom::Point& at);
     std::vector<std::string> records_;
+    std::map<std::int32_t, host::geom::Point> fingers_;
     std::int32_t nextTouchId_ = 1;
     std::shared_ptr<host::headless::CapturedFrame> frame_;
 };
