@@ -16,6 +16,7 @@
 #include "gui/Menu.h"
 #include "log.h"
 #include "scenes/Scene.h"
+#include "scenes/Snekoun.h"
 
 namespace game {
 
@@ -27,6 +28,7 @@ void resetForTests() {
     core::ShellProbe::install(nullptr);
     gui::Menu::resetForTests();
     scenes::Scene::resetForTests();
+    scenes::Snekoun::resetForTests();
     core::AppPictures::resetForTests();
     core::Assets::resetForTests();
     display::Debug::resetForTests();

@@ -6,6 +6,7 @@
 #include "scenes/Planina.h"
 #include "scenes/Intro.h"
 #include "scenes/Logo.h"
+#include "scenes/Snekoun.h"
 #include "scenes/Strojovna.h"
 
 namespace scenes {
@@ -58,6 +59,7 @@ void registerSceneClasses() {
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
     add("Majak", [] { return lang::Ref<Scene>(lang::make<Majak>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
+    add("Snekoun", [] { return lang::Ref<Scene>(lang::make<Snekoun>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
 }
 
