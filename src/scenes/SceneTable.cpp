@@ -7,6 +7,7 @@
 #include "scenes/Intro.h"
 #include "scenes/Logo.h"
 #include "scenes/Snekoun.h"
+#include "scenes/Sopouch.h"
 #include "scenes/Strojovna.h"
 
 namespace scenes {
@@ -60,6 +61,7 @@ void registerSceneClasses() {
     add("Majak", [] { return lang::Ref<Scene>(lang::make<Majak>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
     add("Snekoun", [] { return lang::Ref<Scene>(lang::make<Snekoun>()); });
+    add("Sopouch", [] { return lang::Ref<Scene>(lang::make<Sopouch>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
 }
 

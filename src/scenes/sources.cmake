@@ -7,5 +7,6 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Majak.cpp
   ${KM2_PKG_DIR}/SceneTable.cpp
   ${KM2_PKG_DIR}/Snekoun.cpp
+  ${KM2_PKG_DIR}/Sopouch.cpp
   ${KM2_PKG_DIR}/Strojovna.cpp
 )
