@@ -733,7 +733,9 @@ TEST_F(LevelWiringTest, SnekounBrewsPutsTheSnailToSleepAndPumpsTheGnomeOut) {
     ASSERT_TRUE(until("SpuntDira", 3));
     child(layer, "Pumpa")->play();  // one press
     ASSERT_TRUE(until("Odchod", 5));
-    EXPECT_EQ(story(), (std::vector<std::string>{"Kryt0", "VodaVKotli", "Komin1", "Mak1", "Komin0", "VKotli",
+    // The bulb's flicker, the second poppy bowl and the closing of the cover run alongside.
+    EXPECT_EQ(story({"Buch", "Mak2", "Dira0", "Kryt1"}),
+              (std::vector<std::string>{"Kryt0", "VodaVKotli", "Komin1", "Mak1", "Komin0", "VKotli",
                                                  "Zahorel", "Bublal", "Opiat", "Vytek", "Spi", "BereKladivo",
                                                  "Spunt3", "BereSpunt", "Dira1", "Ucpany", "SpuntDira", "Pump",
                                                  "Pump", "Odchod"}));
@@ -762,7 +764,8 @@ TEST_F(LevelWiringTest, SopouchLetsTheGnomeHopIntoTheCocoonAndOut) {
     skret->gotoAndStop(4);  // "Kokon"
     ASSERT_TRUE(until("Odchod", 5));
     EXPECT_GE(ch0(skret)->currentFrame(), 30);
-    EXPECT_EQ(story({"Ble1", "Ble0"}),
+    // The beetles and the hop's own labels run alongside.
+    EXPECT_EQ(story({"Ble1", "Ble0", "BroukSpadl", "BroukTop", "RouryPlay", "Poskocil"}),
               (std::vector<std::string>{"SkretDole", "KrajRoury", "KokonDole", "ZKokonu", "Odchod"}));
 }
 
