@@ -13,6 +13,7 @@
 #include "engine/utils/memory/Memory.h"
 #include "host/display3D/Context3D.h"
 #include "lang/Error.h"
+#include "lang/Properties.h"
 #include "scenes/Scene.h"
 
 namespace display {
@@ -168,6 +169,29 @@ void Hvezdy::registerPrograms() {
     vertex.assemble("vertex", VERTEX_PROGRAM, 1);
     fragment.assemble("fragment", fragmentProgram(mTexture->format()), 1);
     engine.registerProgram(PROGRAM_NAME, *vertex.agalcode(), *fragment.agalcode());
+}
+
+namespace {
+// Stands for the class in tweens: reads and writes the statics.
+class HvezdyClass : public lang::Object {
+public:
+    static double getSpeed(lang::Object*) { return Hvezdy::speed; }
+    static void setSpeed(lang::Object*, double v) { Hvezdy::speed = v; }
+    static double getRotSpeed(lang::Object*) { return Hvezdy::rotSpeed; }
+    static void setRotSpeed(lang::Object*, double v) { Hvezdy::rotSpeed = v; }
+    const lang::PropertyTable* propertyTable() const override {
+        static const lang::PropertyTable table(nullptr, {
+                                                            {"speed", &getSpeed, &setSpeed},
+                                                            {"rotSpeed", &getRotSpeed, &setRotSpeed},
+                                                        });
+        return &table;
+    }
+};
+}  // namespace
+
+lang::Object* Hvezdy::classTarget() {
+    static const lang::Ref<lang::Object> target = lang::make<HvezdyClass>();
+    return target.get();
 }
 
 void Hvezdy::resetForTests() {

@@ -91,6 +91,10 @@ public:
     static inline double speed = 2.5e-7;
     static inline double rotSpeed = 0.0006;
 
+    // The class itself as a tween target: its statics "speed" and "rotSpeed" as properties, so a
+    // tween can slow or turn every star field (juggler.removeTweens(classTarget()) stops it).
+    static lang::Object* classTarget();
+
 private:
     static constexpr double sDefaultCenterX = 860;
     static constexpr double sDefaultCenterY = -800;
