@@ -215,8 +215,6 @@ std::int32_t Playthrough::press(const std::string& sensorName) {
     EXPECT_TRUE(sensor) << "no sensor " << sensorName;
     if (!sensor) return -1;
     return pressAt(sensorName, sensor->sensorWidth() / 2, sensor->sensorHeight() / 2);
-}
-
 std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& sensors) {
     std::vector<std::int32_t> ids;
     engine::core::Engine* engine = engine::core::Engine::current();
@@ -231,8 +229,6 @@ std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& 
     }
     runtime.runFrames(1);
     return ids;
-}
-
 void Playthrough::moveBy(std::int32_t finger, double dx, double dy, int steps) {
     auto it = fingers_.find(finger);
     ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
@@ -241,17 +237,23 @@ void Playthrough::moveBy(std::int32_t finger, double dx, double dy, int steps) {
         const double t = static_cast<double>(i) / steps;
         it->second = host::geom::Point(from.x + dx * t, from.y + dy * t);
         touch(finger, engine::events::TouchPhase::MOVED, it->second);
-    }
-}
-
 void Playthrough::release(std::int32_t finger) {
-    auto it = fingers_.find(finger);
-    ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
     const host::geom::Point at = it->second;
     fingers_.erase(it);
     touch(finger, engine::events::TouchPhase::ENDED, at);
-}
-
+std::int32_t Playthrough::fingerDown(const std::string& sensorName) {
+    const host::geom::Point a = centreOf(sensorName);
+    display::ISensor* hit = sensorHitAt(a);
+    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName)) << "a finger down misses " << sensorName;
+    touch(id, engine::events::TouchPhase::BEGAN, a);
+void Playthrough::fingerMove(std::int32_t finger, const host::geom::Point& at) {
+    touch(finger, engine::events::TouchPhase::MOVED, at);
+void Playthrough::fingerUp(std::int32_t finger, const host::geom::Point& at) {
+void Playthrough::dragTo(const std::string& from, const host::geom::Point& to, int steps) {
+    const host::geom::Point a = centreOf(from);
+    const std::int32_t id = fingerDown(from);
+        fingerMove(id, host::geom::Point(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t));
+    fingerUp(id, to);
 std::vector<std::string> Playthrough::enabledSensors() const {
     std::vector<std::string> names;
     for (const auto& object : Global::mSensors) {

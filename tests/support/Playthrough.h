@@ -97,6 +97,14 @@ protected:
     std::vector<std::int32_t> pressAll(const std::vector<std::string>& sensors);
     void moveBy(std::int32_t finger, double dx, double dy, int steps = 10);
     void release(std::int32_t finger);
+    // A drag as above, lifted at the stage point `to` (an item hangs above the finger: aim its picture).
+    void dragTo(const std::string& from, const host::geom::Point& to, int steps = 10);
+    // One finger step by step, to look at a drag while it runs: down on the sensor's centre
+    // (checked like a tap; returns the finger's id), moved to and lifted at stage points. Each
+    // runs one frame.
+    std::int32_t fingerDown(const std::string& sensor);
+    void fingerMove(std::int32_t finger, const host::geom::Point& at);
+    void fingerUp(std::int32_t finger, const host::geom::Point& at);
     // The stage point of (x, y) in the sensor's rectangle; fails the test for an unknown sensor.
     host::geom::Point stagePoint(const std::string& sensor, double x, double y);
     host::geom::Point centreOf(const std::string& sensor);
