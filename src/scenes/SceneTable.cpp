@@ -9,6 +9,7 @@
 #include "scenes/Snekoun.h"
 #include "scenes/Sopouch.h"
 #include "scenes/Strojovna.h"
+#include "scenes/Poklop.h"
 
 namespace scenes {
 
@@ -63,6 +64,7 @@ void registerSceneClasses() {
     add("Snekoun", [] { return lang::Ref<Scene>(lang::make<Snekoun>()); });
     add("Sopouch", [] { return lang::Ref<Scene>(lang::make<Sopouch>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
+    add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
 }
 
 }  // namespace scenes

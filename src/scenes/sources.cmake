@@ -3,6 +3,7 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Planina.cpp
   ${KM2_PKG_DIR}/Intro.cpp
   ${KM2_PKG_DIR}/Logo.cpp
+  ${KM2_PKG_DIR}/Poklop.cpp
   ${KM2_PKG_DIR}/Scene.cpp
   ${KM2_PKG_DIR}/Majak.cpp
   ${KM2_PKG_DIR}/SceneTable.cpp

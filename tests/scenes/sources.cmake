@@ -3,6 +3,7 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/PlaninaTest.cpp
   ${KM2_PKG_DIR}/IntroTest.cpp
   ${KM2_PKG_DIR}/LogoTest.cpp
+  ${KM2_PKG_DIR}/PoklopTest.cpp
   ${KM2_PKG_DIR}/SceneCameraTest.cpp
   ${KM2_PKG_DIR}/MajakTest.cpp
   ${KM2_PKG_DIR}/SceneFrameTest.cpp

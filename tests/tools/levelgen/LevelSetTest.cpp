@@ -564,7 +564,12 @@ TEST_F(LevelWiringTest, PoklopFirstVisitFreesTheGnomeAndLeavesForSnekoun) {
     actions["Slahoun"] = [&](Movie*) { ch0(child(scene.get(), "Slahoun"))->play(); };
     actions["Lapeny"] = stopEmitter();
     actions["Pusteny"] = stopEmitter();
+    // The robot falls asleep while the gnome is idle: the rocket comes down.
+    Movie* raketa = child(scene.get(), "Raketa");
+    actions["Usnul"] = [&](Movie*) { raketa->gotoAndStop(2); };
+    actions["RaketaDole"] = [&](Movie*) { raketa->nextFrame(); };
     ASSERT_TRUE(until("Lapeny", 10));
+    EXPECT_EQ(raketa->currentFrame(), 3);
     EXPECT_EQ(skret->currentFrame(), 2);
     ASSERT_NE(dynamic_cast<Movie*>(ch0(ch0(skret))), nullptr) << "the struggle loop is ch0 of ch0";
     // The aphid dropped at the tendril.
@@ -573,8 +578,8 @@ TEST_F(LevelWiringTest, PoklopFirstVisitFreesTheGnomeAndLeavesForSnekoun) {
     ASSERT_TRUE(until("Pusteny", 5));
     skret->gotoAndStop(4);  // the tap on "P0"
     ASSERT_TRUE(until("OdchodSnekoun", 5));
-    EXPECT_EQ(story(), (std::vector<std::string>{"Poklop1", "Poklop0", "Vyliza", "Slahoun", "Lapeny", "Pusteny",
-                                                 "OdchodSnekoun"}));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Cink", "Usnul", "RaketaDole", "Poklop1", "Poklop0", "Vyliza",
+                                                 "Slahoun", "Lapeny", "Pusteny", "OdchodSnekoun"}));
 }
 
 TEST_F(LevelWiringTest, PoklopBackFromSnekounWakesTheRobot) {
@@ -598,7 +603,7 @@ TEST_F(LevelWiringTest, PoklopBackFromSnekounWakesTheRobot) {
     ch0(skret2)->play();  // the tap on "Robot"
     ASSERT_TRUE(until("OdchodZebrik", 5));
     EXPECT_EQ(robot->currentFrame(), 4);
-    EXPECT_EQ(story(), (std::vector<std::string>{"URobota", "Budicek", "OdchodZebrik"}));
+    EXPECT_EQ(story(), (std::vector<std::string>{"URobota", "Cink", "Usnul", "Budicek", "OdchodZebrik"}));
 }
 
 TEST_F(LevelWiringTest, PoklopDepartureFliesThroughTheCuts) {
@@ -622,8 +627,8 @@ TEST_F(LevelWiringTest, PoklopDepartureFliesThroughTheCuts) {
     child(scene.get(), "Vytah")->play();
     ASSERT_TRUE(until("Planina", 20));
     EXPECT_EQ(flight->currentFrame(), 3);
-    EXPECT_EQ(story(), (std::vector<std::string>{"VytahPryc", "Poklop2", "URakety", "DoKokpitu", "Odlet", "ZChorose",
-                                                 "HvezdyLet", "Zastaveni", "Pad", "Planina"}));
+    EXPECT_EQ(story(), (std::vector<std::string>{"Cink", "Usnul", "VytahPryc", "Poklop2", "URakety", "DoKokpitu",
+                                                 "Odlet", "ZChorose", "HvezdyLet", "Zastaveni", "Pad", "Planina"}));
 }
 
 TEST_F(LevelWiringTest, KonecPlaysThroughItsCutsAndTheCredits) {
