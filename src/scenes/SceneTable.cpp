@@ -5,6 +5,8 @@
 #include "scenes/Budoar.h"
 #include "scenes/Planina.h"
 #include "scenes/Intro.h"
+#include "scenes/Kanalizace.h"
+#include "scenes/Kompotarna.h"
 #include "scenes/Logo.h"
 #include "scenes/Snekoun.h"
 #include "scenes/Sopouch.h"
@@ -65,6 +67,8 @@ void registerSceneClasses() {
     add("Sopouch", [] { return lang::Ref<Scene>(lang::make<Sopouch>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
     add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
+    add("Kompotarna", [] { return lang::Ref<Scene>(lang::make<Kompotarna>()); });
+    add("Kanalizace", [] { return lang::Ref<Scene>(lang::make<Kanalizace>()); });
 }
 
 }  // namespace scenes

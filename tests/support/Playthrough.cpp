@@ -254,6 +254,27 @@ void Playthrough::dragTo(const std::string& from, const host::geom::Point& to, i
     const std::int32_t id = fingerDown(from);
         fingerMove(id, host::geom::Point(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t));
     fingerUp(id, to);
+}
+
+std::int32_t Playthrough::press(const std::string& sensorName) {
+    const host::geom::Point at = centreOf(sensorName);
+    display::ISensor* hit = sensorHitAt(at);
+    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName))
+        << "a touch at (" << at.x << ", " << at.y << ") hits " << (hit ? hit->sensorName().str() : "no sensor")
+        << ", not " << sensorName;
+    const std::int32_t id = nextTouchId_++;
+    touch(id, engine::events::TouchPhase::BEGAN, at);
+    held_.emplace_back(id, at);
+    return id;
+void Playthrough::release(std::int32_t touchId) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (it->first != touchId) continue;
+        const host::geom::Point at = it->second;
+        held_.erase(it);
+        touch(touchId, engine::events::TouchPhase::ENDED, at);
+        return;
+    }
+    ADD_FAILURE() << "no finger " << touchId << " is down";
 std::vector<std::string> Playthrough::enabledSensors() const {
     std::vector<std::string> names;
     for (const auto& object : Global::mSensors) {
