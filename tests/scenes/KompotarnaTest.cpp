@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "States.h"
 #include "core/Global.h"
+#include "engine/core/Engine.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/events/TouchPhase.h"
+#include "engine/events/TouchProcessor.h"
 #include "scenes/Kompotarna.h"
 #include "support/Playthrough.h"
 
@@ -38,6 +42,34 @@ protected:
         }
         return lines;
     }
+    // A finger put down on the sensor's centre and held (one frame); release lifts it where it went
+    // down (one frame). The ids stay clear of the harness's own fingers.
+    std::int32_t press(const std::string& sensor) {
+        const host::geom::Point at = centreOf(sensor);
+        const std::int32_t id = nextFinger_++;
+        held_.emplace_back(id, at);
+        finger(id, engine::events::TouchPhase::BEGAN, at);
+        return id;
+    }
+    void release(std::int32_t id) {
+        for (auto it = held_.begin(); it != held_.end(); ++it) {
+            if (it->first != id) continue;
+            const host::geom::Point at = it->second;
+            held_.erase(it);
+            finger(id, engine::events::TouchPhase::ENDED, at);
+            return;
+        }
+        ADD_FAILURE() << "no finger " << id << " is down";
+    }
+    void finger(std::int32_t id, const char* phase, const host::geom::Point& at) {
+        engine::core::Engine* engine = engine::core::Engine::current();
+        ASSERT_TRUE(engine && engine->touchProcessor());
+        engine->touchProcessor()->enqueue(id, phase, at.x, at.y);
+        runtime.runFrames(1);
+    }
+    std::int32_t nextFinger_ = 1000;
+    std::vector<std::pair<std::int32_t, host::geom::Point>> held_;
+
     // Fresh arrival, the gnome at the fridge.
     void fresh() {
         boot("Kompotarna", "Sopouch");

@@ -35,7 +35,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/Global.h"
@@ -106,10 +105,6 @@ protected:
     std::int32_t fingerDown(const std::string& sensor);
     void fingerMove(std::int32_t finger, const host::geom::Point& at);
     void fingerUp(std::int32_t finger, const host::geom::Point& at);
-    // A finger put down on the sensor's centre and held there (checked like tap); release lifts it
-    // where it went down, however long after. Returns the finger's id.
-    std::int32_t press(const std::string& sensor);
-    void release(std::int32_t touchId);
     // The stage point of (x, y) in the sensor's rectangle; fails the test for an unknown sensor.
     host::geom::Point stagePoint(const std::string& sensor, double x, double y);
     host::geom::Point centreOf(const std::string& sensor);
@@ -149,7 +144,6 @@ private:
     std::vector<std::string> records_;
     std::map<std::int32_t, host::geom::Point> fingers_;
     std::int32_t nextTouchId_ = 1;
-    std::vector<std::pair<std::int32_t, host::geom::Point>> held_;
     std::shared_ptr<host::headless::CapturedFrame> frame_;
 };
 
