@@ -246,6 +246,13 @@ std::int32_t Playthrough::fingerDown(const std::string& sensorName) {
     display::ISensor* hit = sensorHitAt(a);
     EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName)) << "a finger down misses " << sensorName;
     touch(id, engine::events::TouchPhase::BEGAN, a);
+    return fingerDown(a);
+}
+
+std::int32_t Playthrough::fingerDown(const host::geom::Point& at) {
+    const std::int32_t id = nextTouchId_++;
+    touch(id, engine::events::TouchPhase::BEGAN, at);
+    return id;
 void Playthrough::fingerMove(std::int32_t finger, const host::geom::Point& at) {
     touch(finger, engine::events::TouchPhase::MOVED, at);
 void Playthrough::fingerUp(std::int32_t finger, const host::geom::Point& at) {
