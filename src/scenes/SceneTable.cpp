@@ -12,6 +12,8 @@
 #include "scenes/Sopouch.h"
 #include "scenes/Strojovna.h"
 #include "scenes/Poklop.h"
+#include "scenes/Les.h"
+#include "scenes/Nora.h"
 
 namespace scenes {
 
@@ -69,6 +71,8 @@ void registerSceneClasses() {
     add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
     add("Kompotarna", [] { return lang::Ref<Scene>(lang::make<Kompotarna>()); });
     add("Kanalizace", [] { return lang::Ref<Scene>(lang::make<Kanalizace>()); });
+    add("Les", [] { return lang::Ref<Scene>(lang::make<Les>()); });
+    add("Nora", [] { return lang::Ref<Scene>(lang::make<Nora>()); });
 }
 
 }  // namespace scenes
