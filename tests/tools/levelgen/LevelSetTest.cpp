@@ -987,8 +987,10 @@ TEST_F(LevelWiringTest, LesFromThePlainSendsTheDogIntoTheBurrow) {
     ch0(muzik)->play();
     pesD->gotoAndStop(4);
     ASSERT_TRUE(until("KorenVchazi", 3));
+    // With the pipe the musician asks for a tap ("ReklTabak") before the dog reaches the burrow.
     EXPECT_EQ(story({"LampLoop"}), (std::vector<std::string>{"PsikDStop", "StrakaRolnicka", "RolnickaNarostla",
-                                                            "SypeHnizdo", "FajfkaDole", "PsikDKoren", "KorenVchazi"}));
+                                                            "SypeHnizdo", "FajfkaDole", "ReklTabak", "PsikDKoren",
+                                                            "KorenVchazi"}));
     for (const auto& l : shell.labels)
         if (l.label == "RolnickaNarostla") EXPECT_EQ(l.movie, rolnicka) << "the bell raises RolnickaNarostla itself";
     auto* hubky = dynamic_cast<engine::display::DisplayObjectContainer*>(layer->getChildByName("Hubky1"));
