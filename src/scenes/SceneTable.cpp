@@ -14,6 +14,8 @@
 #include "scenes/Poklop.h"
 #include "scenes/Les.h"
 #include "scenes/Nora.h"
+#include "scenes/Konec.h"
+#include "scenes/Tuleni.h"
 
 namespace scenes {
 
@@ -73,6 +75,8 @@ void registerSceneClasses() {
     add("Kanalizace", [] { return lang::Ref<Scene>(lang::make<Kanalizace>()); });
     add("Les", [] { return lang::Ref<Scene>(lang::make<Les>()); });
     add("Nora", [] { return lang::Ref<Scene>(lang::make<Nora>()); });
+    add("Tuleni", [] { return lang::Ref<Scene>(lang::make<Tuleni>()); });
+    add("Konec", [] { return lang::Ref<Scene>(lang::make<Konec>()); });
 }
 
 }  // namespace scenes

@@ -4,6 +4,7 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Intro.cpp
   ${KM2_PKG_DIR}/Kanalizace.cpp
   ${KM2_PKG_DIR}/Kompotarna.cpp
+  ${KM2_PKG_DIR}/Konec.cpp
   ${KM2_PKG_DIR}/Logo.cpp
   ${KM2_PKG_DIR}/Poklop.cpp
   ${KM2_PKG_DIR}/Les.cpp
@@ -14,4 +15,5 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/Snekoun.cpp
   ${KM2_PKG_DIR}/Sopouch.cpp
   ${KM2_PKG_DIR}/Strojovna.cpp
+  ${KM2_PKG_DIR}/Tuleni.cpp
 )

@@ -4,6 +4,7 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/IntroTest.cpp
   ${KM2_PKG_DIR}/KanalizaceTest.cpp
   ${KM2_PKG_DIR}/KompotarnaTest.cpp
+  ${KM2_PKG_DIR}/KonecTest.cpp
   ${KM2_PKG_DIR}/LogoTest.cpp
   ${KM2_PKG_DIR}/PoklopTest.cpp
   ${KM2_PKG_DIR}/LesTest.cpp
@@ -15,4 +16,5 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/SnekounTest.cpp
   ${KM2_PKG_DIR}/SopouchTest.cpp
   ${KM2_PKG_DIR}/StrojovnaTest.cpp
+  ${KM2_PKG_DIR}/TuleniTest.cpp
 )
