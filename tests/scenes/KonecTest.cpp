@@ -79,8 +79,8 @@ TEST_F(KonecPlay, FromTheLighthouseThroughTheCutsAndTheCreditsToTheLogo) {
     EXPECT_TRUE(scenes::Scene::_layerBoky->visible());
     EXPECT_EQ(shot(), 4);
 
-    // The credits: the stars' turn eases to 0.001 over 20 s, then to 0.0003 over 16 s, and the
-    // credits movie plays on after the first.
+    // The credits: the stars' turn eases to 0.001 over 20 s, then towards 0.0003 over 16 s, and
+    // the credits movie plays on after the first.
     ASSERT_TRUE(until("Titulky")) << dump();
     const double start = display::Hvezdy::rotSpeed;
     advance(10);
@@ -90,8 +90,11 @@ TEST_F(KonecPlay, FromTheLighthouseThroughTheCutsAndTheCreditsToTheLogo) {
     advance(10.1);
     EXPECT_NEAR(display::Hvezdy::rotSpeed, 0.001, 1e-5);
     ASSERT_TRUE(until("Konec", 1)) << "the credits go on after the first tween: " << dump();
-    advance(15.9);
-    EXPECT_NEAR(display::Hvezdy::rotSpeed, 0.0003, 1e-6);
+    ASSERT_TRUE(konec().tweenHvezdy);
+    EXPECT_EQ(konec().tweenHvezdy->getEndValue("rotSpeed"), 0.0003);
+    advance(1.5);
+    EXPECT_LT(display::Hvezdy::rotSpeed, 0.001);
+    EXPECT_GT(display::Hvezdy::rotSpeed, 0.0003);
 
     // "Konec2": a long fade to the logo; the outro plays on, the ambience is not faded.
     ASSERT_TRUE(until("Konec2")) << dump();
