@@ -1,9 +1,36 @@
-# libFuzzer targets (KM2_FUZZ, clang only): the level-file reader and its seed corpus writer.
-add_executable(km2_fuzz_levelfile ${CMAKE_CURRENT_LIST_DIR}/LevelFileFuzzer.cpp)
-target_link_libraries(km2_fuzz_levelfile PRIVATE km2_game)
-target_link_options(km2_fuzz_levelfile PRIVATE -fsanitize=fuzzer)
+# Fuzz targets of every reader of outside input: level packs, images and movie files, MP3 data,
+# timeline definitions, the save file and the cloud store. With KM2_FUZZ (clang) each is a
+# libFuzzer executable km2_fuzz_<target>; in a test build each is also a smoke runner
+# km2_fuzzsmoke_<target> that ctest runs over seeds cut from the level set. km2_fuzz_corpus
+# writes those seeds as a corpus (scripts/fuzz).
+set(KM2_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(KM2_FUZZ_TARGETS levelfile content mp3 timeline save)
+set(KM2_FUZZ_SOURCE_levelfile LevelFileFuzzer.cpp)
+set(KM2_FUZZ_SOURCE_content ContentFuzzer.cpp)
+set(KM2_FUZZ_SOURCE_mp3 Mp3Fuzzer.cpp)
+set(KM2_FUZZ_SOURCE_timeline TimelineFuzzer.cpp)
+set(KM2_FUZZ_SOURCE_save SaveFuzzer.cpp)
 
-add_executable(km2_fuzz_levelfile_corpus ${CMAKE_CURRENT_LIST_DIR}/WriteCorpus.cpp
-                                         ${CMAKE_CURRENT_LIST_DIR}/../support/LevelSamples.cpp)
-target_include_directories(km2_fuzz_levelfile_corpus PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(km2_fuzz_levelfile_corpus PRIVATE km2_lvl)
+add_library(km2_fuzzsupport STATIC ${KM2_FUZZ_DIR}/FuzzWorld.cpp ${KM2_FUZZ_DIR}/SeedCorpus.cpp)
+target_include_directories(km2_fuzzsupport PUBLIC ${KM2_FUZZ_DIR})
+target_link_libraries(km2_fuzzsupport PUBLIC km2_game km2_lvl)
+
+add_executable(km2_fuzz_corpus ${KM2_FUZZ_DIR}/CorpusMain.cpp)
+target_link_libraries(km2_fuzz_corpus PRIVATE km2_fuzzsupport)
+add_dependencies(km2_fuzz_corpus km2_levelset)
+
+foreach(target ${KM2_FUZZ_TARGETS})
+  set(source ${KM2_FUZZ_DIR}/${KM2_FUZZ_SOURCE_${target}})
+  if(KM2_FUZZ)
+    add_executable(km2_fuzz_${target} ${source})
+    target_link_libraries(km2_fuzz_${target} PRIVATE km2_fuzzsupport)
+    target_link_options(km2_fuzz_${target} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(KM2_TESTS)
+    add_executable(km2_fuzzsmoke_${target} ${source} ${KM2_FUZZ_DIR}/SmokeMain.cpp)
+    target_compile_definitions(km2_fuzzsmoke_${target} PRIVATE KM2_FUZZ_TARGET="${target}")
+    target_link_libraries(km2_fuzzsmoke_${target} PRIVATE km2_fuzzsupport)
+    add_dependencies(km2_fuzzsmoke_${target} km2_levelset)
+    add_test(NAME FuzzSmoke.${target} COMMAND km2_fuzzsmoke_${target} ${KM2_LEVELSET_DIR}/Data)
+  endif()
+endforeach()

@@ -180,6 +180,8 @@ void FileStream::readInto(void* destination, std::size_t count) {
     requireOpen();
     if (!readable_) throwIo();
     if (position_ > length_ || length_ - position_ < count) throwEndOfFile();
+    // Nothing to copy: the destination of an empty read may be null.
+    if (count == 0) return;
     auto* dst = static_cast<std::uint8_t*>(destination);
     // Whatever the buffer already holds, then the rest straight from the file.
     if (position_ >= bufStart_ && position_ < bufStart_ + bufLen_) {

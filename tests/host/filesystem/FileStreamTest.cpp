@@ -71,6 +71,10 @@ TEST_F(FileStreamTest, EndOfFileLeavesThePositionWhereItWas) {
     fs.readInto(heap, 3);
     EXPECT_EQ(heap[0], 0x05);
     EXPECT_EQ(heap[2], 'x');
+    // Empty reads at the end (an empty name in a level file) read nothing and need no buffer.
+    fs.readInto(nullptr, 0);
+    EXPECT_EQ(fs.readUTFBytes(0), "");
+    EXPECT_EQ(fs.position(), 6u);
     fs.setPosition(100);  // beyond the end: reads fail, nothing breaks
     EXPECT_THROW(fs.readByte(), lang::EOFError);
 }
