@@ -29,6 +29,13 @@ float readSample(const std::uint8_t* p) noexcept {
 
 }  // namespace
 
+Mixer::Owner::Owner() = default;
+Mixer::Owner::Owner(SharedSoundData data, lang::Ref<SoundChannel> channel)
+    : data(std::move(data)), channel(std::move(channel)) {}
+Mixer::Owner::~Owner() = default;
+Mixer::Owner::Owner(Owner&&) noexcept = default;
+Mixer::Owner& Mixer::Owner::operator=(Owner&&) noexcept = default;
+
 Mixer::Mixer(Runtime& runtime) : runtime_(runtime) {}
 
 Mixer::~Mixer() { shutdown(); }
@@ -57,7 +64,7 @@ Mixer::VoiceId Mixer::play(SharedSoundData data, std::uint64_t startFrame, std::
     v.loopsLeft = loops;
     v.ended = startFrame >= v.frames;
     v.gains = gains;
-    owners_[index] = Owner{std::move(data), nullptr, nullptr, nullptr, lang::Ref<SoundChannel>(channel)};
+    owners_[index] = Owner(std::move(data), lang::Ref<SoundChannel>(channel));
     const std::lock_guard<std::mutex> guard(lock_);
     table_[index] = v;
     return v.id;

@@ -115,7 +115,14 @@ private:
         Gains gains;
     };
     // Main-thread side of a voice: what keeps its data and listeners alive.
+    // Its members are made and destroyed in Mixer.cpp, where the classes they hold are complete.
     struct Owner {
+        Owner();
+        Owner(SharedSoundData data, lang::Ref<SoundChannel> channel);
+        ~Owner();
+        Owner(Owner&&) noexcept;
+        Owner& operator=(Owner&&) noexcept;
+
         SharedSoundData data;
         std::unique_ptr<StreamBuffer> stream;
         lang::Ref<Sound> source;
