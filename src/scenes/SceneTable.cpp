@@ -1,9 +1,7 @@
 #include "scenes/SceneTable.h"
-#include "scenes/Majak.h"
 
 #include "Kelpmoor2.h"
 #include "scenes/Budoar.h"
-#include "scenes/Planina.h"
 #include "scenes/Intro.h"
 #include "scenes/Kanalizace.h"
 #include "scenes/Kompotarna.h"
@@ -15,6 +13,13 @@
 #include "scenes/Les.h"
 #include "scenes/Nora.h"
 #include "scenes/Konec.h"
+#include "scenes/Les.h"
+#include "scenes/Logo.h"
+#include "scenes/Majak.h"
+#include "scenes/Nora.h"
+#include "scenes/Planina.h"
+#include "scenes/Poklop.h"
+#include "scenes/Strojovna.h"
 #include "scenes/Tuleni.h"
 
 namespace scenes {
@@ -62,10 +67,7 @@ void registerSceneClasses() {
     auto add = [](const char* name, game::Kelpmoor2::SceneFactory factory) {
         if (!game::Kelpmoor2::hasScene(name)) game::Kelpmoor2::registerScene(name, std::move(factory));
     };
-    add("Budoar", [] { return lang::Ref<Scene>(lang::make<Budoar>()); });
-    add("Planina", [] { return lang::Ref<Scene>(lang::make<Planina>()); });
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
-    add("Majak", [] { return lang::Ref<Scene>(lang::make<Majak>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
     add("Snekoun", [] { return lang::Ref<Scene>(lang::make<Snekoun>()); });
     add("Sopouch", [] { return lang::Ref<Scene>(lang::make<Sopouch>()); });
@@ -73,8 +75,12 @@ void registerSceneClasses() {
     add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
     add("Kompotarna", [] { return lang::Ref<Scene>(lang::make<Kompotarna>()); });
     add("Kanalizace", [] { return lang::Ref<Scene>(lang::make<Kanalizace>()); });
+    add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
+    add("Budoar", [] { return lang::Ref<Scene>(lang::make<Budoar>()); });
+    add("Planina", [] { return lang::Ref<Scene>(lang::make<Planina>()); });
     add("Les", [] { return lang::Ref<Scene>(lang::make<Les>()); });
     add("Nora", [] { return lang::Ref<Scene>(lang::make<Nora>()); });
+    add("Majak", [] { return lang::Ref<Scene>(lang::make<Majak>()); });
     add("Tuleni", [] { return lang::Ref<Scene>(lang::make<Tuleni>()); });
     add("Konec", [] { return lang::Ref<Scene>(lang::make<Konec>()); });
 }

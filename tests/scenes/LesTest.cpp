@@ -39,13 +39,13 @@ protected:
     void dragOnto(const std::string& from, const std::string& to) {
         host::geom::Point at = centreOf(to);
         at.y += 50 * Global::scaleByDPI();
-        dragToPoint(from, at, 40);
+        dragTo(from, at, 40);
     }
     // The same with the item pointing at a point of the main layer.
     void dragOntoPoint(const std::string& from, double x, double y) {
         host::geom::Point at = stagePoint("BG", x, y);
         at.y += 50 * Global::scaleByDPI();
-        dragToPoint(from, at, 40);
+        dragTo(from, at, 40);
     }
 
     // The first bell on the branch, the magpie's round up to the fallen pipe.

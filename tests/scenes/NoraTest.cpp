@@ -44,7 +44,7 @@ protected:
     void dragOnto(const std::string& from, const std::string& to) {
         host::geom::Point at = centreOf(to);
         at.y += 50 * Global::scaleByDPI();
-        dragToPoint(from, at, 40);
+        dragTo(from, at, 40);
     }
     // Children of the scene besides its main layer and the side bars: a drag container.
     int dragContainers() {
