@@ -5,13 +5,6 @@
 #include "scenes/Intro.h"
 #include "scenes/Kanalizace.h"
 #include "scenes/Kompotarna.h"
-#include "scenes/Logo.h"
-#include "scenes/Snekoun.h"
-#include "scenes/Sopouch.h"
-#include "scenes/Strojovna.h"
-#include "scenes/Poklop.h"
-#include "scenes/Les.h"
-#include "scenes/Nora.h"
 #include "scenes/Konec.h"
 #include "scenes/Les.h"
 #include "scenes/Logo.h"
@@ -19,6 +12,8 @@
 #include "scenes/Nora.h"
 #include "scenes/Planina.h"
 #include "scenes/Poklop.h"
+#include "scenes/Snekoun.h"
+#include "scenes/Sopouch.h"
 #include "scenes/Strojovna.h"
 #include "scenes/Tuleni.h"
 
@@ -69,10 +64,9 @@ void registerSceneClasses() {
     };
     add("Logo", [] { return lang::Ref<Scene>(lang::make<Logo>()); });
     add("Intro", [] { return lang::Ref<Scene>(lang::make<Intro>()); });
+    add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
     add("Snekoun", [] { return lang::Ref<Scene>(lang::make<Snekoun>()); });
     add("Sopouch", [] { return lang::Ref<Scene>(lang::make<Sopouch>()); });
-    add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });
-    add("Poklop", [] { return lang::Ref<Scene>(lang::make<Poklop>()); });
     add("Kompotarna", [] { return lang::Ref<Scene>(lang::make<Kompotarna>()); });
     add("Kanalizace", [] { return lang::Ref<Scene>(lang::make<Kanalizace>()); });
     add("Strojovna", [] { return lang::Ref<Scene>(lang::make<Strojovna>()); });

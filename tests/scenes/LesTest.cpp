@@ -268,15 +268,15 @@ TEST_F(LesPlay, ASecondFingerDropsNothingAndNeverTakesTheDraggedBell) {
 
     // Finger one carries the second bell.
     const host::geom::Point bell = centreOf("Rolnicka2");
-    const std::int32_t carrier = fingerDown(bell);
+    const std::int32_t carrier = pressFingerAt(bell);
     ASSERT_TRUE(les().animRol2->parent() != les()._layerScene.get());
-    for (int i = 1; i <= 10; ++i) fingerMove(carrier, host::geom::Point(bell.x + 10 * i, bell.y - 10 * i));
+    for (int i = 1; i <= 10; ++i) moveFinger(carrier, host::geom::Point(bell.x + 10 * i, bell.y - 10 * i));
 
     // A second finger on the pipe's spot: no pipe drop with the bell, no second lift.
     clearRecords();
     const host::geom::Point pipe = stagePoint("Fajfka", 100, 100);
-    const std::int32_t second = fingerDown(pipe);
-    fingerUp(second, pipe);
+    const std::int32_t second = pressFingerAt(pipe);
+    liftFinger(second, pipe);
     EXPECT_EQ(les().animRol2->parent()->parent(), &les()) << "the bell is still lifted";
     EXPECT_EQ(les().animFaja->parent(), les()._layerScene.get());
     EXPECT_TRUE(les().animFaja->visible());
@@ -286,9 +286,9 @@ TEST_F(LesPlay, ASecondFingerDropsNothingAndNeverTakesTheDraggedBell) {
     ASSERT_FALSE(les().animRolNaVetvi);
     host::geom::Point onto = centreOf("Vetev");
     onto.y += 50 * Global::scaleByDPI();
-    fingerMove(carrier, onto);
+    moveFinger(carrier, onto);
     advance(0.5);
-    fingerUp(carrier, onto);
+    liftFinger(carrier, onto);
     EXPECT_EQ(les().animRol2->parent(), les()._layerScene.get());
     EXPECT_EQ(les().animRol2->currentFrame(), 2);
     EXPECT_EQ(les().animRolNaVetvi.get(), les().animRol2.get());
@@ -300,14 +300,14 @@ TEST_F(LesPlay, ASecondFingerEndingOnTheOtherBellDropsNothing) {
     start("Planina");
     if (HasFatalFailure()) return;
     const host::geom::Point bell1 = centreOf("Rolnicka1");
-    const std::int32_t carrier = fingerDown(bell1);
-    fingerMove(carrier, host::geom::Point(bell1.x, bell1.y - 100));
+    const std::int32_t carrier = pressFingerAt(bell1);
+    moveFinger(carrier, host::geom::Point(bell1.x, bell1.y - 100));
     const host::geom::Point bell2 = centreOf("Rolnicka2");
-    const std::int32_t second = fingerDown(bell2);
-    fingerUp(second, bell2);
+    const std::int32_t second = pressFingerAt(bell2);
+    liftFinger(second, bell2);
     EXPECT_NE(les().animRol1->parent(), les()._layerScene.get()) << "the first bell is still lifted";
     EXPECT_EQ(les().animRol2->parent(), les()._layerScene.get()) << "the second finger lifted nothing";
-    fingerUp(carrier, host::geom::Point(bell1.x, bell1.y - 100));
+    liftFinger(carrier, host::geom::Point(bell1.x, bell1.y - 100));
     EXPECT_EQ(les().animRol1->parent(), les()._layerScene.get());
     EXPECT_EQ(les().animRol1->currentFrame(), 1);
     EXPECT_EQ(strayContainers(), 0);
@@ -396,14 +396,14 @@ TEST_F(LesPlay, MushroomsJumpAtTheStartAndAtTheEndOfEveryTouch) {
     auto jumped = [](display::TimelineMovie* m) { return m->isPlaying() || m->currentFrame() > 1; };
 
     // Begins by the first mushroom, ends by the last: both jump.
-    const std::int32_t finger = fingerDown(near);
+    const std::int32_t finger = pressFingerAt(near);
     EXPECT_TRUE(jumped(jump));
     EXPECT_FALSE(jumped(farJump));
     for (int i = 1; i <= 5; ++i) {
-        fingerMove(finger, host::geom::Point(near.x + (away.x - near.x) * i / 5, near.y + (away.y - near.y) * i / 5));
+        moveFinger(finger, host::geom::Point(near.x + (away.x - near.x) * i / 5, near.y + (away.y - near.y) * i / 5));
     }
     EXPECT_FALSE(jumped(farJump)) << "moves scare nothing";
-    fingerUp(finger, away);
+    liftFinger(finger, away);
     EXPECT_TRUE(jumped(farJump)) << "the end of a camera drag scares too";
 
     // A tap by the burrow: exactly the mushrooms within reach of it jump.
@@ -415,8 +415,8 @@ TEST_F(LesPlay, MushroomsJumpAtTheStartAndAtTheEndOfEveryTouch) {
     }
     ASSERT_GT(std::count(expected.begin(), expected.end(), true), 0) << "the level puts a mushroom by the burrow";
     const host::geom::Point burrow = stagePoint("BG", x, y);
-    const std::int32_t tapFinger = fingerDown(burrow);
-    fingerUp(tapFinger, burrow);
+    const std::int32_t tapFinger = pressFingerAt(burrow);
+    liftFinger(tapFinger, burrow);
     for (std::size_t i = 0; i < les().hubky.size(); ++i) {
         EXPECT_EQ(jumped(dynamic_cast<display::TimelineMovie*>(les().hubky[i]->getChildAt(0))), expected[i])
             << "mushroom " << i;

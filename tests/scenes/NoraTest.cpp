@@ -201,16 +201,16 @@ TEST_F(NoraPlay, ASecondFingerNeverLiftsASecondBone) {
     uncoverTheBone();
     if (HasFatalFailure()) return;
     const host::geom::Point bone = centreOf("Kost");
-    const std::int32_t carrier = fingerDown(bone);
+    const std::int32_t carrier = pressFingerAt(bone);
     EXPECT_EQ(dragContainers(), 1);
-    fingerMove(carrier, host::geom::Point(bone.x + 30, bone.y + 30));
+    moveFinger(carrier, host::geom::Point(bone.x + 30, bone.y + 30));
     // A second finger on the bone's spot, while the first carries it.
-    const std::int32_t second = fingerDown(bone);
+    const std::int32_t second = pressFingerAt(bone);
     EXPECT_EQ(dragContainers(), 1) << "one bone at a time";
-    fingerUp(second, bone);
+    liftFinger(second, bone);
     EXPECT_EQ(dragContainers(), 1) << "the second finger drops nothing";
     EXPECT_FALSE(nora().sprKost->visible());
-    fingerUp(carrier, host::geom::Point(bone.x + 30, bone.y + 30));
+    liftFinger(carrier, host::geom::Point(bone.x + 30, bone.y + 30));
     EXPECT_EQ(dragContainers(), 0);
     EXPECT_TRUE(nora().sprKost->visible());
 }
@@ -223,17 +223,17 @@ TEST_F(NoraPlay, TheBoneIsDroppedEvenAfterTheCameraMoved) {
     advance(2.0);  // the opening glide is over: the player has the camera
     // One finger pans the camera, then another takes the bone and lets it go.
     const host::geom::Point empty = stagePoint("BG", 600, 200);
-    const std::int32_t pan = fingerDown(empty);
-    for (int i = 1; i <= 6; ++i) fingerMove(pan, host::geom::Point(empty.x, empty.y + 10 * i));
+    const std::int32_t pan = pressFingerAt(empty);
+    for (int i = 1; i <= 6; ++i) moveFinger(pan, host::geom::Point(empty.x, empty.y + 10 * i));
     ASSERT_TRUE(nora().wasMoving());
     const host::geom::Point bone = centreOf("Kost");
-    const std::int32_t carrier = fingerDown(bone);
+    const std::int32_t carrier = pressFingerAt(bone);
     ASSERT_EQ(dragContainers(), 1);
-    fingerMove(carrier, host::geom::Point(bone.x - 40, bone.y));
-    fingerUp(carrier, host::geom::Point(bone.x - 40, bone.y));
+    moveFinger(carrier, host::geom::Point(bone.x - 40, bone.y));
+    liftFinger(carrier, host::geom::Point(bone.x - 40, bone.y));
     EXPECT_EQ(dragContainers(), 0);
     EXPECT_TRUE(nora().sprKost->visible()) << "the bone lies in its place again";
-    fingerUp(pan, host::geom::Point(empty.x, empty.y + 60));
+    liftFinger(pan, host::geom::Point(empty.x, empty.y + 60));
 }
 
 TEST_F(NoraPlay, TobaccoTapsBeforeTheBadgerIsBusyOnlyTurnIt) {

@@ -117,17 +117,17 @@ TEST_F(PoklopPlay, FirstVisitFreesTheGnomeWithTheAphidAndWalksToTheSnail) {
     // The aphid lifted: the drop area opens, the hint arrow fades out.
     clearRecords();
     const host::geom::Point target = aimCentre("MsiceDrop", -60);
-    const std::int32_t finger = fingerDown("Msice");
+    const std::int32_t finger = pressFinger("Msice");
     EXPECT_EQ(poklop().animMsice->currentFrame(), 2);
     EXPECT_TRUE(enabled("MsiceDrop"));
     EXPECT_TRUE(arrowFading());
     for (int i = 1; i <= 40; ++i) {
         const host::geom::Point from = centreOf("Msice");
-        fingerMove(finger, host::geom::Point(from.x + (target.x - from.x) * i / 40, from.y + (target.y - from.y) * i / 40));
+        moveFinger(finger, host::geom::Point(from.x + (target.x - from.x) * i / 40, from.y + (target.y - from.y) * i / 40));
     }
     advance(0.5);
     EXPECT_LT(poklop().animSipkaMsice->alpha(), 0.5);
-    fingerUp(finger, target);
+    liftFinger(finger, target);
 
     // Dropped at the tendril with the gnome caught: he is free.
     EXPECT_EQ(poklop().animMsice->currentFrame(), 3);
@@ -331,14 +331,14 @@ TEST_F(PoklopPlay, AnAphidLeftAtTheTendrilEarlyIsLiftedHigherAndFreesTheGnomeWhe
     EXPECT_EQ(calls("playSound"), std::vector<std::string>{}) << "the gnome is not caught yet";
 
     // Lifted from the drop area it hangs 75 points above the finger.
-    const std::int32_t finger = fingerDown("MsiceDrop");
+    const std::int32_t finger = pressFinger("MsiceDrop");
     EXPECT_EQ(poklop().animMsice->currentFrame(), 2);
     advance(0.6);
     auto* lifted = poklop().liftedAphid();
     ASSERT_TRUE(lifted && lifted->numChildren() == 1);
     EXPECT_NEAR(lifted->getChildAt(0)->y(), -75 * 0.85 * Global::scaleByDPI(), 1e-9);
     EXPECT_NEAR(lifted->getChildAt(0)->scaleY(), 0.85, 1e-9);
-    fingerUp(finger, aimCentre("MsiceDrop", -75));
+    liftFinger(finger, aimCentre("MsiceDrop", -75));
     EXPECT_EQ(poklop().animMsice->currentFrame(), 3);
 
     clearRecords();
@@ -357,11 +357,11 @@ TEST_F(PoklopPlay, AnAphidWhoseSensorWentOffUnderTheFingerIsStillDroppedWhereItH
     toCaught();
     if (HasFatalFailure()) return;
     const host::geom::Point target = aimCentre("MsiceDrop", -60);
-    const std::int32_t finger = fingerDown("Msice");
-    fingerMove(finger, target);
+    const std::int32_t finger = pressFinger("Msice");
+    moveFinger(finger, target);
     advance(0.6);
     Global::instance().disableSensor("Msice");
-    fingerUp(finger, target);
+    liftFinger(finger, target);
     EXPECT_FALSE(poklop().liftedAphid());
     EXPECT_EQ(poklop().animMsice->currentFrame(), 3);
     EXPECT_EQ(poklop().animSkret->currentFrame(), 3);

@@ -215,6 +215,8 @@ std::int32_t Playthrough::press(const std::string& sensorName) {
     EXPECT_TRUE(sensor) << "no sensor " << sensorName;
     if (!sensor) return -1;
     return pressAt(sensorName, sensor->sensorWidth() / 2, sensor->sensorHeight() / 2);
+}
+
 std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& sensors) {
     std::vector<std::int32_t> ids;
     engine::core::Engine* engine = engine::core::Engine::current();
@@ -229,6 +231,8 @@ std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& 
     }
     runtime.runFrames(1);
     return ids;
+}
+
 void Playthrough::moveBy(std::int32_t finger, double dx, double dy, int steps) {
     auto it = fingers_.find(finger);
     ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
@@ -237,51 +241,17 @@ void Playthrough::moveBy(std::int32_t finger, double dx, double dy, int steps) {
         const double t = static_cast<double>(i) / steps;
         it->second = host::geom::Point(from.x + dx * t, from.y + dy * t);
         touch(finger, engine::events::TouchPhase::MOVED, it->second);
+    }
+}
+
 void Playthrough::release(std::int32_t finger) {
+    auto it = fingers_.find(finger);
+    ASSERT_TRUE(it != fingers_.end()) << "no finger " << finger << " is down";
     const host::geom::Point at = it->second;
     fingers_.erase(it);
     touch(finger, engine::events::TouchPhase::ENDED, at);
-std::int32_t Playthrough::fingerDown(const std::string& sensorName) {
-    const host::geom::Point a = centreOf(sensorName);
-    display::ISensor* hit = sensorHitAt(a);
-    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName)) << "a finger down misses " << sensorName;
-    touch(id, engine::events::TouchPhase::BEGAN, a);
-    return fingerDown(a);
 }
 
-std::int32_t Playthrough::fingerDown(const host::geom::Point& at) {
-    const std::int32_t id = nextTouchId_++;
-    touch(id, engine::events::TouchPhase::BEGAN, at);
-    return id;
-void Playthrough::fingerMove(std::int32_t finger, const host::geom::Point& at) {
-    touch(finger, engine::events::TouchPhase::MOVED, at);
-void Playthrough::fingerUp(std::int32_t finger, const host::geom::Point& at) {
-void Playthrough::dragTo(const std::string& from, const host::geom::Point& to, int steps) {
-    const host::geom::Point a = centreOf(from);
-    const std::int32_t id = fingerDown(from);
-        fingerMove(id, host::geom::Point(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t));
-    fingerUp(id, to);
-}
-
-std::int32_t Playthrough::press(const std::string& sensorName) {
-    const host::geom::Point at = centreOf(sensorName);
-    display::ISensor* hit = sensorHitAt(at);
-    EXPECT_TRUE(hit && hit == Global::instance().getSensor(sensorName))
-        << "a touch at (" << at.x << ", " << at.y << ") hits " << (hit ? hit->sensorName().str() : "no sensor")
-        << ", not " << sensorName;
-    const std::int32_t id = nextTouchId_++;
-    touch(id, engine::events::TouchPhase::BEGAN, at);
-    held_.emplace_back(id, at);
-    return id;
-void Playthrough::release(std::int32_t touchId) {
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-        if (it->first != touchId) continue;
-        const host::geom::Point at = it->second;
-        held_.erase(it);
-        touch(touchId, engine::events::TouchPhase::ENDED, at);
-        return;
-    }
-    ADD_FAILURE() << "no finger " << touchId << " is down";
 std::vector<std::string> Playthrough::enabledSensors() const {
     std::vector<std::string> names;
     for (const auto& object : Global::mSensors) {
@@ -334,6 +304,22 @@ void Playthrough::moveFinger(std::int32_t finger, const host::geom::Point& to) {
 
 void Playthrough::liftFinger(std::int32_t finger, const host::geom::Point& at) {
     touch(finger, engine::events::TouchPhase::ENDED, at);
+}
+
+std::int32_t Playthrough::pressFingerAt(const host::geom::Point& at) {
+    const std::int32_t id = nextTouchId_++;
+    touch(id, engine::events::TouchPhase::BEGAN, at);
+    return id;
+}
+
+void Playthrough::dragTo(const std::string& from, const host::geom::Point& to, int steps) {
+    const host::geom::Point a = centreOf(from);
+    const std::int32_t id = pressFinger(from);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        moveFinger(id, host::geom::Point(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t));
+    }
+    liftFinger(id, to);
 }
 
 }  // namespace km2test

@@ -97,18 +97,6 @@ protected:
     std::vector<std::int32_t> pressAll(const std::vector<std::string>& sensors);
     void moveBy(std::int32_t finger, double dx, double dy, int steps = 10);
     void release(std::int32_t finger);
-    // A drag as above, lifted at the stage point `to` (an item hangs above the finger: aim its picture).
-    // The same, lifted at the stage point `to` (a drop target's point, or a miss; an item hangs
-    // above the finger: aim its picture).
-    void dragTo(const std::string& from, const host::geom::Point& to, int steps = 10);
-    // One finger step by step, to look at a drag while it runs, or fingers of their own for
-    // gestures that need several at once: down on the sensor's centre (checked like a tap) or at
-    // a stage point (returns the finger's id), moved to and lifted at stage points. Each runs
-    // one frame.
-    std::int32_t fingerDown(const std::string& sensor);
-    std::int32_t fingerDown(const host::geom::Point& at);
-    void fingerMove(std::int32_t finger, const host::geom::Point& at);
-    void fingerUp(std::int32_t finger, const host::geom::Point& at);
     // The stage point of (x, y) in the sensor's rectangle; fails the test for an unknown sensor.
     host::geom::Point stagePoint(const std::string& sensor, double x, double y);
     host::geom::Point centreOf(const std::string& sensor);
@@ -121,6 +109,11 @@ protected:
     std::int32_t pressFinger(const std::string& sensor);
     void moveFinger(std::int32_t finger, const host::geom::Point& to);
     void liftFinger(std::int32_t finger, const host::geom::Point& at);
+    // A finger down at a stage point, hit or not (a pan, a touch beside a sensor).
+    std::int32_t pressFingerAt(const host::geom::Point& at);
+    // A drag from the sensor's centre, lifted at the stage point `to` (a drop target's point, or a
+    // miss; an item hangs above the finger: aim its picture).
+    void dragTo(const std::string& from, const host::geom::Point& to, int steps = 10);
 
     // The running scene as its class, or null.
     template <class T>
