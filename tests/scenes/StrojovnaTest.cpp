@@ -143,13 +143,11 @@ TEST_F(StrojovnaPlay, FromThePantryTheGnomeTakesTheBatteryAndWalksBackWithTheTab
     EXPECT_FALSE(table().ufonOpravuje);
     fadeEnd();
     EXPECT_TRUE(heard(R"(loadScene("Kompotarna"))")) << dump();
-    if (game::Kelpmoor2::hasScene("Kompotarna")) {
-        ASSERT_TRUE(untilScene("Kompotarna")) << dump();
-        EXPECT_EQ(Global::instance().lastScenePosition, "Strojovna");
-        EXPECT_TRUE(table().poklop) << "the pantry keeps its table on the way back from the machine room";
-        EXPECT_EQ(table().rozdvojka, 2);
-        EXPECT_TRUE(table().baterka);
-    }
+    ASSERT_TRUE(untilScene("Kompotarna")) << dump();
+    EXPECT_EQ(Global::instance().lastScenePosition, "Strojovna");
+    EXPECT_TRUE(table().poklop) << "the pantry keeps its table on the way back from the machine room";
+    EXPECT_EQ(table().rozdvojka, 2);
+    EXPECT_TRUE(table().baterka);
 }
 
 TEST_F(StrojovnaPlay, TheBatteryOnTheWallIsGoneOnceTaken) {
