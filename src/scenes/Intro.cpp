@@ -7,15 +7,9 @@
 #include "host/system/System.h"
 #include "host/trace.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
-
-namespace {
-lang::Ref<display::TimelineMovie> movieNamed(engine::display::DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
-}  // namespace
 
 Intro::Intro() : Scene("Intro") {}
 

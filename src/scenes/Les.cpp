@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -18,11 +19,6 @@ using engine::display::DisplayObjectContainer;
 using engine::events::Touch;
 
 namespace {
-
-lang::Ref<display::TimelineMovie> movieNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
 
 display::TimelineMovie* firstChildMovie(DisplayObjectContainer* parent) {
     if (!parent || parent->numChildren() < 1) return nullptr;

@@ -15,6 +15,7 @@
 #include "host/system/System.h"
 #include "host/trace.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -22,11 +23,6 @@ namespace {
 
 using engine::display::DisplayObject;
 using engine::display::DisplayObjectContainer;
-
-lang::Ref<display::TimelineMovie> movieNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
 
 void setXIfDifferent(DisplayObject& o, double x) {
     if (o.x() != x) o.setX(x);

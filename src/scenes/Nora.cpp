@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -19,12 +20,6 @@ using engine::display::DisplayObjectContainer;
 using engine::events::Touch;
 
 namespace {
-
-template <class T>
-lang::Ref<T> childNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<T>(dynamic_cast<T*>(parent->getChildByName(name)));
-}
 
 constexpr double kCameraZoom = 0.2549019607843134;
 

@@ -11,20 +11,11 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
 namespace {
-
-lang::Ref<display::TimelineMovie> movieNamed(engine::display::DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
-
-display::TimelineMovie* firstMovie(engine::display::DisplayObjectContainer* parent) {
-    if (!parent || parent->numChildren() == 0) return nullptr;
-    return dynamic_cast<display::TimelineMovie*>(parent->getChildAt(0));
-}
 
 struct SensorSpot {
     const char* name;

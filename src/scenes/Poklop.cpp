@@ -11,6 +11,7 @@
 #include "host/trace.h"
 #include "lang/Random.h"
 #include "log.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -23,15 +24,7 @@ display::TimelineMovie* asMovie(engine::display::DisplayObject* object) {
     return dynamic_cast<display::TimelineMovie*>(object);
 }
 
-lang::Ref<display::TimelineMovie> movieNamed(engine::display::DisplayObjectContainer* parent, const char* name) {
-    return parent ? lang::Ref<display::TimelineMovie>(asMovie(parent->getChildByName(name))) : nullptr;
-}
-
 // The first child of a movie, when it is a movie.
-display::TimelineMovie* firstMovie(engine::display::DisplayObjectContainer* parent) {
-    return parent && parent->numChildren() > 0 ? asMovie(parent->getChildAt(0)) : nullptr;
-}
-
 bool isAphid(const lang::String& name) { return name == "Msice" || name == "MsiceDrop"; }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/system/System.h"
 #include "lang/Properties.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -20,11 +21,6 @@ namespace {
 
 using engine::display::DisplayObject;
 using engine::display::DisplayObjectContainer;
-
-lang::Ref<display::TimelineMovie> movieNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
 
 display::TimelineMovie* firstChildMovie(DisplayObjectContainer* movie) {
     if (!movie || movie->numChildren() == 0) return nullptr;

@@ -13,6 +13,7 @@
 #include "host/system/System.h"
 #include "lang/Function.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
@@ -20,16 +21,6 @@ namespace {
 
 using engine::display::DisplayObject;
 using engine::display::DisplayObjectContainer;
-
-lang::Ref<display::TimelineMovie> movieNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineMovie>(dynamic_cast<display::TimelineMovie*>(parent->getChildByName(name)));
-}
-
-lang::Ref<display::TimelineSprite> spriteNamed(DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<display::TimelineSprite>(dynamic_cast<display::TimelineSprite*>(parent->getChildByName(name)));
-}
 
 display::TimelineMovie* firstChildMovie(DisplayObjectContainer* parent) {
     if (!parent || parent->numChildren() == 0) return nullptr;
@@ -123,7 +114,7 @@ void Strojovna::initSceneStrojovna() {
     animMotor = movieNamed(room, "Motor");
     animPas = movieNamed(room, "Pas");
     animKrytPad = movieNamed(room, "KrytPad");
-    sprKryt = spriteNamed(room, "Kryt");
+    sprKryt = childNamed<display::TimelineSprite>(room, "Kryt");
 
     if (mGlobal.lastScenePosition == "Kanalizace") {
         animSkretDole = movieNamed(room, "SkretDole");

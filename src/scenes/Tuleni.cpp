@@ -9,17 +9,13 @@
 #include "display/ISensor.h"
 #include "host/system/System.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
 namespace {
 
 using display::TimelineMovie;
-
-lang::Ref<TimelineMovie> movieNamed(engine::display::DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<TimelineMovie>(dynamic_cast<TimelineMovie*>(parent->getChildByName(name)));
-}
 
 // The first child of a movie taken as a movie (each frame of a character holds its action there).
 TimelineMovie* firstChild(engine::display::DisplayObjectContainer* movie) {
