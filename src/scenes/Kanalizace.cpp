@@ -9,24 +9,14 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "log.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
 namespace {
 
-template <class T>
-lang::Ref<T> childAs(engine::display::DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<T>(dynamic_cast<T*>(parent->getChildByName(name)));
-}
-
-display::TimelineMovie* firstChildMovie(engine::display::DisplayObjectContainer* parent) {
-    if (!parent || parent->numChildren() == 0) return nullptr;
-    return dynamic_cast<display::TimelineMovie*>(parent->getChildAt(0));
-}
-
 void playFirstChild(engine::display::DisplayObjectContainer* parent) {
-    if (display::TimelineMovie* movie = firstChildMovie(parent)) movie->play();
+    if (display::TimelineMovie* movie = firstMovie(parent)) movie->play();
 }
 
 states::StatesKompotarna& table() { return *game::States::Kompotarna; }
@@ -52,10 +42,10 @@ void Kanalizace::onInit() {
     if (arrival == "Strojovna") {
         focusTo(0, kHatchY, kZoom, false, false, false);
         _layerScene = sprite("Scene3");
-        animSkret = childAs<display::TimelineMovie>(_layerScene.get(), "Skret");
+        animSkret = childNamed<display::TimelineMovie>(_layerScene.get(), "Skret");
         if (animSkret) animSkret->setFps(40);
-        sprKrytA = childAs<display::TimelineSprite>(_layerScene.get(), "KrytA");
-        sprKrytB = childAs<display::TimelineSprite>(_layerScene.get(), "KrytB");
+        sprKrytA = childNamed<display::TimelineSprite>(_layerScene.get(), "KrytA");
+        sprKrytB = childNamed<display::TimelineSprite>(_layerScene.get(), "KrytB");
         addQuadSensor(_layerScene.get(), "BG", 0, 0, gameWidth, gameHeight, true, true);
         addQuadSensor(_layerScene.get(), "SpuntNahore", 1249, 778, 73, 70, true, true);
     } else {
@@ -78,15 +68,15 @@ void Kanalizace::onInit() {
             addQuadSensor(layer, "SpuntNahore", 1249, 778, 73, 70, true, true);
             addQuadSensor(layer, "P2", 1391, 448, 73, 291, true, true);
             mGlobal.disableAllSensors(true);
-            animSkret = childAs<display::TimelineMovie>(layer, "Skret");
-            animVodaA = childAs<display::TimelineMovie>(layer, "VodaA");
-            animVodaB = childAs<display::TimelineMovie>(layer, "VodaB");
-            animKA = childAs<display::TimelineMovie>(layer, "KA");
-            animKB = childAs<display::TimelineMovie>(layer, "KB");
-            animKC = childAs<display::TimelineMovie>(layer, "KC");
-            animKolo = childAs<display::TimelineMovie>(layer, "Kolo");
-            sprKrytA = childAs<display::TimelineSprite>(layer, "KrytA");
-            sprKrytB = childAs<display::TimelineSprite>(layer, "KrytB");
+            animSkret = childNamed<display::TimelineMovie>(layer, "Skret");
+            animVodaA = childNamed<display::TimelineMovie>(layer, "VodaA");
+            animVodaB = childNamed<display::TimelineMovie>(layer, "VodaB");
+            animKA = childNamed<display::TimelineMovie>(layer, "KA");
+            animKB = childNamed<display::TimelineMovie>(layer, "KB");
+            animKC = childNamed<display::TimelineMovie>(layer, "KC");
+            animKolo = childNamed<display::TimelineMovie>(layer, "Kolo");
+            sprKrytA = childNamed<display::TimelineSprite>(layer, "KrytA");
+            sprKrytB = childNamed<display::TimelineSprite>(layer, "KrytB");
             if (sprKrytA) sprKrytA->setAlpha(0);
         } else {
             _layerScene = sprite("Scene1");
@@ -99,7 +89,7 @@ void Kanalizace::onInit() {
     _layerScene->setTouchable(true);
     addChildAt(_layerScene, numChildren());
 
-    animSplach = childAs<display::TimelineMovie>(_layerScene.get(), "Splach");
+    animSplach = childNamed<display::TimelineMovie>(_layerScene.get(), "Splach");
     AnimSkretLayer = _layerScene.get();
     addBoky();
     host::system::System::pauseForGCIfCollectionImminent(0);
@@ -128,14 +118,14 @@ void Kanalizace::onTap(const lang::String& name) {
             if (animVodaA->currentFrame() == 2) bVodaAVypustena = true;
         }
     } else if (name == "Kohout1") {
-        if (auto tap = childAs<display::TimelineMovie>(_layerScene.get(), "Kohout1")) tap->play();
+        if (auto tap = childNamed<display::TimelineMovie>(_layerScene.get(), "Kohout1")) tap->play();
         if (table().vodaZavrena) {
             mGlobal.rekniNe();
         } else {
             table().vodaZavrena = true;
         }
     } else if (name == "Kohout2") {
-        if (auto tap = childAs<display::TimelineMovie>(_layerScene.get(), "Kohout2")) tap->play();
+        if (auto tap = childNamed<display::TimelineMovie>(_layerScene.get(), "Kohout2")) tap->play();
     } else if (name == "Poklop") {
         if (table().poklop2) {
             if (animSkret) animSkret->play();
@@ -169,13 +159,13 @@ void Kanalizace::onTap(const lang::String& name) {
 void Kanalizace::tapUpperPlug() {
     lang::Ref<display::TimelineMovie> plug;
     if (animVodaB) {
-        plug = childAs<display::TimelineMovie>(animVodaB.get(), "SpuntZhup");
+        plug = childNamed<display::TimelineMovie>(animVodaB.get(), "SpuntZhup");
         if (!plug) {
             mGlobal.rekniNevim(2);
             return;
         }
     } else {
-        plug = childAs<display::TimelineMovie>(_layerScene.get(), "SpuntZhup");
+        plug = childNamed<display::TimelineMovie>(_layerScene.get(), "SpuntZhup");
     }
     if (!plug) return;
     if (plug->currentFrame() >= 91) {
@@ -223,17 +213,17 @@ void Kanalizace::onAnimLabel(engine::display::DisplayObjectContainer* anim, cons
     } else if (label == "Voda1") {
         if (table().vodaZavrena) {
             if (!animVodaA) return;
-            display::TimelineMovie* inner = firstChildMovie(firstChildMovie(animVodaA.get()));
+            display::TimelineMovie* inner = firstMovie(firstMovie(animVodaA.get()));
             const std::int32_t frame = inner ? inner->currentFrame() : 1;
             animVodaA->gotoAndStop(2);
-            if (display::TimelineMovie* innerNow = firstChildMovie(firstChildMovie(animVodaA.get())))
+            if (display::TimelineMovie* innerNow = firstMovie(firstMovie(animVodaA.get())))
                 innerNow->gotoAndPlay(frame);
         } else {
             mGlobal.disableSensor("Kohout1");
         }
     } else if (label == "PoklopOn") {
         if (!table().poklop2) {
-            if (auto hatch = childAs<display::TimelineMovie>(_layerScene.get(), "Poklop")) hatch->play();
+            if (auto hatch = childNamed<display::TimelineMovie>(_layerScene.get(), "Poklop")) hatch->play();
             table().poklop2 = true;
             if (display::ISensor* sensor = mGlobal.getSensor("Poklop")) sensor->setSensorCursor("walk");
         }

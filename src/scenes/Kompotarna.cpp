@@ -10,24 +10,14 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "lang/Random.h"
+#include "scenes/SceneChildren.h"
 
 namespace scenes {
 
 namespace {
 
-template <class T>
-lang::Ref<T> childAs(engine::display::DisplayObjectContainer* parent, const char* name) {
-    if (!parent) return nullptr;
-    return lang::Ref<T>(dynamic_cast<T*>(parent->getChildByName(name)));
-}
-
-display::TimelineMovie* firstChildMovie(engine::display::DisplayObjectContainer* parent) {
-    if (!parent || parent->numChildren() == 0) return nullptr;
-    return dynamic_cast<display::TimelineMovie*>(parent->getChildAt(0));
-}
-
 void playFirstChild(engine::display::DisplayObjectContainer* parent) {
-    if (display::TimelineMovie* movie = firstChildMovie(parent)) movie->play();
+    if (display::TimelineMovie* movie = firstMovie(parent)) movie->play();
 }
 
 states::StatesKompotarna& table() { return *game::States::Kompotarna; }
@@ -51,16 +41,16 @@ void Kompotarna::onInit() {
     addChildAt(_layerScene, numChildren());
 
     auto* layer = _layerScene.get();
-    animSkret = childAs<display::TimelineMovie>(layer, "Skret");
-    animHacek = childAs<display::TimelineMovie>(layer, "Hacek");
-    animLednicka = childAs<display::TimelineMovie>(layer, "Lednicka");
-    animDrat = childAs<display::TimelineMovie>(layer, "Drat");
-    animPad = childAs<display::TimelineMovie>(layer, "Pad");
-    animMys = childAs<display::TimelineMovie>(layer, "Mys");
-    animMury = childAs<display::TimelineMovie>(layer, "Mury");
-    animStiny = childAs<display::TimelineMovie>(layer, "Stiny");
-    animSnura = childAs<display::TimelineMovie>(layer, "Snura");
-    sprSpagat = childAs<display::TimelineSprite>(layer, "Spagat");
+    animSkret = childNamed<display::TimelineMovie>(layer, "Skret");
+    animHacek = childNamed<display::TimelineMovie>(layer, "Hacek");
+    animLednicka = childNamed<display::TimelineMovie>(layer, "Lednicka");
+    animDrat = childNamed<display::TimelineMovie>(layer, "Drat");
+    animPad = childNamed<display::TimelineMovie>(layer, "Pad");
+    animMys = childNamed<display::TimelineMovie>(layer, "Mys");
+    animMury = childNamed<display::TimelineMovie>(layer, "Mury");
+    animStiny = childNamed<display::TimelineMovie>(layer, "Stiny");
+    animSnura = childNamed<display::TimelineMovie>(layer, "Snura");
+    sprSpagat = childNamed<display::TimelineSprite>(layer, "Spagat");
     if (sprSpagat) sprSpagat->setVisible(false);
 
     display::ISensor* bg = addQuadSensor(layer, "BG", 0, 0, gameWidth, gameHeight, true, true);

@@ -20,11 +20,6 @@ using engine::events::Touch;
 
 namespace {
 
-display::TimelineMovie* firstChildMovie(DisplayObjectContainer* parent) {
-    if (!parent || parent->numChildren() < 1) return nullptr;
-    return dynamic_cast<display::TimelineMovie*>(parent->getChildAt(0));
-}
-
 bool isMusician(const lang::String& name) {
     // The bells hang on the musician and lie above his sensor: they count as him.
     return name == "Muzik" || name == "Rolnicka1" || name == "Rolnicka2";
@@ -145,7 +140,7 @@ void Les::vyplasHouby(double x, double y) {
     for (const auto& h : hubky) {
         if (!h) continue;
         if (std::fabs(x - h->x()) < 40 && std::fabs(y - h->y() - 50) < 150) {
-            if (display::TimelineMovie* jump = firstChildMovie(h.get())) jump->play();
+            if (display::TimelineMovie* jump = firstMovie(h.get())) jump->play();
         }
     }
 }
@@ -275,7 +270,7 @@ bool Les::drop(Touch* touch, const lang::String& name) {
         backOnTop(animFaja.get());
         animMuzik->gotoAndStop(2);
         mGlobal.disableSensor("Muzik");
-        if (display::TimelineMovie* play = firstChildMovie(animMuzik.get())) play->play();
+        if (display::TimelineMovie* play = firstMovie(animMuzik.get())) play->play();
         animFaja->setVisible(false);
         mGlobal.enableSensor("Nora");
         if (touched) touched->setEnabled(false);
@@ -314,7 +309,7 @@ void Les::onTap(display::ISensor* sensor) {
         mGlobal.rekniNevim(2);
     } else if (name == "Muzik") {
         if (animMuzik->currentFrame() == 1) {
-            if (display::TimelineMovie* play = firstChildMovie(animMuzik.get())) play->play();
+            if (display::TimelineMovie* play = firstMovie(animMuzik.get())) play->play();
             weekFocusTo(0, 0.6277277696319699, kCameraZoom, 1);
         } else if (animMuzik->currentFrame() == 2) {
             animMuzik->gotoAndStop(7);

@@ -152,7 +152,7 @@ void Majak::onInit() {
         const bool withBalloon = arrival == "TuleniBalon";
         animSkret->gotoAndStop(withBalloon ? 11 : 7);
         animPes->gotoAndStop(2);
-        if (display::TimelineMovie* dog = firstChildMovie(animPes.get())) dog->stop();
+        if (display::TimelineMovie* dog = firstMovie(animPes.get())) dog->stop();
         mGlobal.disableAllSensors(true);
         focusTo(0, withBalloon ? -2 : 2, 0.25490196078431354, false, false, false);
         weekFocusTo(0, 0.08594595334625872, 0.2545828001072254, 5);
@@ -204,11 +204,6 @@ void Majak::dispose() {
 // Helpers
 // ---------------------------------------------------------------------------------------------
 
-display::TimelineMovie* Majak::firstChildMovie(DisplayObjectContainer* of) const {
-    if (!of || of->numChildren() == 0) return nullptr;
-    return dynamic_cast<display::TimelineMovie*>(of->getChildAt(0));
-}
-
 DisplayObjectContainer* Majak::interior() const {
     auto* boat = dynamic_cast<DisplayObjectContainer*>(animLod && animLod->numChildren() > 0 ? animLod->getChildAt(0)
                                                                                               : nullptr);
@@ -224,7 +219,7 @@ display::TimelineMovie* Majak::interiorMovie(const char* name) const {
 DisplayObject* Majak::skrinKonvice() const { return objSkrin ? objSkrin->getChildByName("Konvice") : nullptr; }
 
 bool Majak::skretJde() const {
-    display::TimelineMovie* segment = animSkret ? firstChildMovie(animSkret.get()) : nullptr;
+    display::TimelineMovie* segment = animSkret ? firstMovie(animSkret.get()) : nullptr;
     return segment && segment->isPlaying();
 }
 
@@ -285,7 +280,7 @@ void Majak::onSkretChuzeStop(std::int32_t pozice) {
                 mGlobal.enableSensor("OhenKonev");
                 mGlobal.disableSensor("Konvice");
                 if (bVoda) {
-                    if (display::TimelineMovie* boil = firstChildMovie(animKonvice.get())) boil->play();
+                    if (display::TimelineMovie* boil = firstMovie(animKonvice.get())) boil->play();
                 }
             }
             break;
@@ -301,7 +296,7 @@ void Majak::openSkrin() {
     tween->moveTo(953, 320);
     tween->scaleTo(1.2);
     animSkrinDvere->gotoAndStop(1);
-    if (display::TimelineMovie* door = firstChildMovie(animSkrinDvere.get())) door->play();
+    if (display::TimelineMovie* door = firstMovie(animSkrinDvere.get())) door->play();
     if (auto* j = mainJuggler()) j->add(tween);
     std::vector<lang::String> items(std::begin(kSkrinItems), std::end(kSkrinItems));
     enableSensors(items);
@@ -446,9 +441,9 @@ void Majak::walkTap(const lang::String& name) {
             } else if (p1p2) {
                 // The boat's button.
                 walk(13);
-                if (display::TimelineMovie* segment = firstChildMovie(animSkret.get())) segment->gotoAndPlay(2);
+                if (display::TimelineMovie* segment = firstMovie(animSkret.get())) segment->gotoAndPlay(2);
                 animLod->gotoAndStop(3);
-                if (display::TimelineMovie* boat = firstChildMovie(animLod.get())) boat->gotoAndPlay(2);
+                if (display::TimelineMovie* boat = firstMovie(animLod.get())) boat->gotoAndPlay(2);
                 bLodDole = true;
                 disableStops();
             } else if (name == "P4") {
@@ -594,7 +589,7 @@ void Majak::liftKettle(const lang::String& from) {
 }
 
 void Majak::liftBalloon() {
-    if (display::TimelineMovie* holding = firstChildMovie(animSkret.get())) holding->gotoAndStop(2);
+    if (display::TimelineMovie* holding = firstMovie(animSkret.get())) holding->gotoAndStop(2);
     mGlobal.enableSensor("Balonek2");
     onDragItem("Balonek", 1.2, -60);
     mDrag = Drag::Balloon;
@@ -631,7 +626,7 @@ void Majak::kettleBack(bool sound) {
     } else {
         animKonvice->gotoAndStop(3);
         if (!bVoda) {
-            if (display::TimelineMovie* boil = firstChildMovie(animKonvice.get())) boil->stop();
+            if (display::TimelineMovie* boil = firstMovie(animKonvice.get())) boil->stop();
         }
     }
 }
@@ -659,7 +654,7 @@ void Majak::dropKettle(engine::events::Touch* touch) {
     } else if (target == "Ohen" || target == "OhenKonev") {
         animKonvice->gotoAndStop(3);
         if (!bVoda) {
-            if (display::TimelineMovie* boil = firstChildMovie(animKonvice.get())) boil->stop();
+            if (display::TimelineMovie* boil = firstMovie(animKonvice.get())) boil->stop();
         }
         mGlobal.enableSensor("OhenKonev");
         mGlobal.disableSensor("Konvice");
@@ -674,7 +669,7 @@ void Majak::dropKettle(engine::events::Touch* touch) {
 }
 
 void Majak::balloonMissed() {
-    if (display::TimelineMovie* holding = firstChildMovie(animSkret.get())) holding->gotoAndStop(1);
+    if (display::TimelineMovie* holding = firstMovie(animSkret.get())) holding->gotoAndStop(1);
     mGlobal.rekniNe();
     removeDraggingObject();
     mGlobal.disableSensor("Balonek2");
@@ -793,14 +788,14 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
     } else if (label == "KaZd" || label == "KaZc") {
         if (nextAnim == "P4") {
             walk(6);
-            if (display::TimelineMovie* segment = firstChildMovie(animSkret.get()))
+            if (display::TimelineMovie* segment = firstMovie(animSkret.get()))
                 segment->gotoAndPlay(label == "KaZd" ? 5 : 51);
             mGlobal.disableAllSensors(true);
         }
     } else if (label == "Tocka1") {
         if (nextAnim == "BereBalon") {
             walk(8);
-            if (display::TimelineMovie* segment = firstChildMovie(animSkret.get())) segment->gotoAndPlay(49);
+            if (display::TimelineMovie* segment = firstMovie(animSkret.get())) segment->gotoAndPlay(49);
         }
     } else if (label == "DoMajaku") {
         if (sprMajak) {
@@ -883,13 +878,13 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
         // ---- the boat and the departure ----
     } else if (label == "SNaLodi") {
         if (animLod->currentFrame() == 2) {
-            if (display::TimelineMovie* boat = firstChildMovie(animLod.get())) boat->gotoAndPlay(1);
+            if (display::TimelineMovie* boat = firstMovie(animLod.get())) boat->gotoAndPlay(1);
         } else {
             animLod->gotoAndStop(2);
         }
     } else if (label == "SZhup") {
         if (animLod->currentFrame() == 4) {
-            if (display::TimelineMovie* boat = firstChildMovie(animLod.get())) boat->play();
+            if (display::TimelineMovie* boat = firstMovie(animLod.get())) boat->play();
         } else if (animSkret->currentFrame() == 5) {
             animLod->gotoAndStop(1);
         } else {
@@ -910,7 +905,7 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
             animSkret->setVisible(false);
             if (display::TimelineMovie* skret2 = interiorMovie("Skret2")) skret2->play();
             animPes->gotoAndStop(2);
-            if (display::TimelineMovie* dog = firstChildMovie(animPes.get())) dog->play();
+            if (display::TimelineMovie* dog = firstMovie(animPes.get())) dog->play();
         }
     } else if (label == "NZaKryt" || label == "SLodKryt" || label == "PZaKryt") {
         // The script movie goes; `keep` holds it until the interpreter's step that called us ends.
@@ -919,9 +914,9 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
         if (display::TimelineMovie* aboard = interiorMovie(who)) aboard->gotoAndPlay(2);
     } else if (label == "PesVstyk") {
         animPes->gotoAndStop(2);
-        if (display::TimelineMovie* dog = firstChildMovie(animPes.get())) dog->play();
+        if (display::TimelineMovie* dog = firstMovie(animPes.get())) dog->play();
     } else if (label == "PesHryz") {
-        if (display::TimelineMovie* boat = firstChildMovie(animLod.get())) boat->play();
+        if (display::TimelineMovie* boat = firstMovie(animLod.get())) boat->play();
     } else if (label == "SVLodi" || label == "PesVLodi") {
         ++iNastup;
         if (iNastup >= 2) animLod->gotoAndStop(6);
@@ -945,13 +940,13 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
             t.nasaty -= 1;
         } else {
             animHadice->gotoAndStop(1);
-            if (display::TimelineMovie* puff = firstChildMovie(animHadice.get())) puff->play();
+            if (display::TimelineMovie* puff = firstMovie(animHadice.get())) puff->play();
         }
     } else if (label == "HadEnd") {
         animHadice->gotoAndStop(1);
     } else if (label == "Nafuka") {
         if (animBalonek->currentFrame() == 2) {
-            if (display::TimelineMovie* inflate = firstChildMovie(animBalonek.get())) inflate->play();
+            if (display::TimelineMovie* inflate = firstMovie(animBalonek.get())) inflate->play();
         } else {
             // Only the voice line: it may come after the scene has gone.
             core::Global* shell = &mGlobal;
@@ -1002,11 +997,11 @@ void Majak::onAnimLabel(DisplayObjectContainer* anim, const lang::String& frameL
         } else {
             animKonvice->gotoAndStop(3);
             if (!bVoda) {
-                if (display::TimelineMovie* boil = firstChildMovie(animKonvice.get())) boil->stop();
+                if (display::TimelineMovie* boil = firstMovie(animKonvice.get())) boil->stop();
             }
         }
         if (animNamornik->currentFrame() == 2) {
-            if (display::TimelineMovie* sailor = firstChildMovie(animNamornik.get())) sailor->gotoAndPlay(97);
+            if (display::TimelineMovie* sailor = firstMovie(animNamornik.get())) sailor->gotoAndPlay(97);
         }
 
         // ---- shared labels and exits ----

@@ -87,8 +87,6 @@ private:
     void balloonMissed();
     void stopBubbling();
     void wallIn();
-    // The balloon the gnome holds (his segment's first child), the kettle's boiling loop.
-    display::TimelineMovie* firstChildMovie(engine::display::DisplayObjectContainer* of) const;
     engine::display::DisplayObjectContainer* interior() const;
     display::TimelineMovie* interiorMovie(const char* name) const;
     engine::display::DisplayObject* skrinKonvice() const;
