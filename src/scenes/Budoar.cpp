@@ -65,11 +65,7 @@ void Budoar::onInit() {
     animKolo = movieNamed(_layerScene.get(), "Kolo");
     animBurt = movieNamed(_layerScene.get(), "Burt");
 
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
     AnimSkretLayer = _layerScene.get();
     host::system::System::pauseForGCIfCollectionImminent(0);
     updateParalax(0);

@@ -20,10 +20,7 @@ void Intro::onInit() {
 
     _layerScene = lang::Ref<display::TimelineMovie>(
         dynamic_cast<display::TimelineMovie*>(core::Assets::getTimelineObject("SceneAll", false).get()));
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), false);
 
     addQuadSensor(_layerScene.get(), "BG", 0, 0, gameWidth, gameHeight, true, true);
     AnimSkretLayer = _layerScene.get();

@@ -83,11 +83,7 @@ void Kanalizace::onInit() {
         }
     }
 
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
 
     animSplach = childNamed<display::TimelineMovie>(_layerScene.get(), "Splach");
     AnimSkretLayer = _layerScene.get();

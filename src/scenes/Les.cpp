@@ -36,11 +36,7 @@ void Les::onInit() {
 
     _layerScene = lang::Ref<display::TimelineSprite>(
         dynamic_cast<display::TimelineSprite*>(core::Assets::getTimelineObject("LesVse", false).get()));
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
 
     DisplayObjectContainer* layer = _layerScene.get();
     animStraka = movieNamed(layer, "Straka");

@@ -62,11 +62,7 @@ void Majak::onInit() {
 
     _layerScene = lang::Ref<display::TimelineSprite>(
         dynamic_cast<display::TimelineSprite*>(core::Assets::getTimelineObject("MajakVse", false).get()));
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
 
     DisplayObjectContainer* layer = _layerScene.get();
     animSkret = movieNamed(layer, "Skret");

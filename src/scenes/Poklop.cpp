@@ -41,11 +41,7 @@ void Poklop::onInit() {
     }
 
     _layerScene = lang::as<display::TimelineSprite>(core::Assets::getTimelineObject("PoklopVse", false));
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
 
     auto* layer = _layerScene.get();
     animSkret = movieNamed(layer, "Skret");
@@ -413,11 +409,7 @@ void Poklop::initSceneVesmir() {
     }
     _layerScene = lang::as<display::TimelineSprite>(core::Assets::getTimelineObject("Vesmir", false));
     _layerSceneVesmir = firstMovie(_layerScene.get());
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
     updateParalax(0);
 }
 

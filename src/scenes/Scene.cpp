@@ -361,6 +361,14 @@ void Scene::dispose() {
 // Sensors
 // ---------------------------------------------------------------------------------------------
 
+void Scene::addMainLayer(DisplayObject* layer, bool touchable) {
+    if (layer->pivotX() != 850) layer->setPivotX(850);
+    if (layer->pivotY() != 600) layer->setPivotY(600);
+    layer->setScale(0.5);
+    if (touchable) layer->setTouchable(true);
+    addChildAt(lang::Ref<DisplayObject>(layer), numChildren());
+}
+
 display::ISensor* Scene::addQuadSensor(DisplayObjectContainer* target, const lang::String& name, double x, double y,
                                        double width, double height, bool enabled, bool touchable) {
     Ref<display::SensorQuad> sensor(dynamic_cast<display::SensorQuad*>(mGlobal.getSensor(name)));

@@ -88,6 +88,10 @@ public:
     // zoom for the next scene, removes every tween on this scene and every listener it added.
     void dispose() override;
 
+    // The scene's main layer as the levels draw it: pivot at (850, 600) of the level's art, half
+    // scale, added on top of the scene; touchable when the scene's sensors live inside it.
+    void addMainLayer(engine::display::DisplayObject* layer, bool touchable);
+
     // ---- sensors (rectangles in the space of `target`) ----
     // Reuses the registered sensor of that name or makes one; "BG" gets cursor "auto", a name
     // holding "P" and digits is a walk stop (cursor "walk", numId those digits), others "button".

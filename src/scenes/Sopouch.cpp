@@ -36,11 +36,7 @@ void Sopouch::onInit() {
     // The main layer makes the heap while it is built: the scene takes it as it appears.
     _layerScene = lang::Ref<display::TimelineSprite>(
         dynamic_cast<display::TimelineSprite*>(core::Assets::getTimelineObject("SceneSopouch", false).get()));
-    if (_layerScene->pivotX() != 850) _layerScene->setPivotX(850);
-    if (_layerScene->pivotY() != 600) _layerScene->setPivotY(600);
-    _layerScene->setScale(0.5);
-    _layerScene->setTouchable(true);
-    addChildAt(_layerScene, numChildren());
+    addMainLayer(_layerScene.get(), true);
     DisplayObjectContainer* layer = _layerScene.get();
 
     animSkret = movieNamed(layer, "Skret");
