@@ -20,6 +20,10 @@ target_link_libraries(km2_testsupport PRIVATE PkgConfig::MP3LAME)
 # The level data registry on a headless engine, with packs written to a temporary data directory.
 target_sources(km2_testsupport_game PRIVATE
   ${KM2_PKG_DIR}/AssetsTestSupport.cpp
+  ${KM2_PKG_DIR}/GameWalk.cpp
+  ${KM2_PKG_DIR}/GameWalkCoast.cpp
+  ${KM2_PKG_DIR}/GameWalkOpening.cpp
+  ${KM2_PKG_DIR}/GameWalkPantry.cpp
   ${KM2_PKG_DIR}/Playthrough.cpp
   ${KM2_PKG_DIR}/ShellFixture.cpp
   ${KM2_PKG_DIR}/SoundServiceFixture.cpp

@@ -1,0 +1,60 @@
+#pragma once
+// The whole game as a player walks it: one step per scene visit, each the main path of that scene
+// for its arrival, in the order the game leads (logo, intro, the hub asteroid and its neighbours,
+// the pantry group, the boudoir, the departure and flight, the plain, the forest and the burrow,
+// the lighthouse and the seals, the ending and back to the logo).
+//
+// A step starts when its scene has started with the arrival named (the previous step, or boot(),
+// brought it there) and ends when the next scene has started: it plays the path, checks the exit
+// (the fade's next scene and arrival), the achievement and the tables the visit changes, and
+// waits for the next scene. Steps can be chained from any point by booting at a step's scene with
+// the tables that step expects; the whole-game test chains all of them from the logo.
+
+#include <string>
+
+#include "support/Playthrough.h"
+
+namespace km2test {
+
+class GameWalk : public Playthrough {
+protected:
+    // Waits for the exit's fade to `scene` at `arrival` and for that scene to start; fails the
+    // test (with the records) when either does not come.
+    void expectExitTo(const std::string& scene, const std::string& arrival);
+    // Whether the game service was told of the achievement `name` since the last clearRecords().
+    bool achieved(const std::string& name) const;
+
+    // ---- the opening (GameWalkOpening.cpp) ----
+    void walkLogo();               // first start -> Intro ("Logo")
+    void walkIntro();              // -> Poklop ("Intro")
+    void walkPoklopFirst();        // Poklop ("Intro") -> Snekoun ("Poklop")
+    void walkSnekoun();            // -> Poklop ("Snekoun")
+    void walkPoklopBack();         // Poklop ("Snekoun") -> Sopouch ("Poklop")
+    void walkSopouch();            // -> Kompotarna ("Sopouch")
+
+    // ---- the pantry group (GameWalkPantry.cpp), States.Kompotarna checked after every step ----
+    void walkPantry1();            // Kompotarna ("Sopouch"): fridge, splitter, hook, hatch -> Kanalizace
+    void walkPantry2();            // Kanalizace ("Lednicka"), Scene1 -> Kompotarna ("Kanal")
+    void walkPantry3();            // Kompotarna ("Kanal"), walk stop P0 -> Strojovna
+    void walkPantry4();            // Strojovna ("Kompotarna"): the battery -> Kompotarna ("Strojovna")
+    void walkPantry5();            // Kompotarna ("Strojovna"): hatch -> Kanalizace
+    void walkPantry6();            // Kanalizace ("Lednicka"), Scene2 -> Strojovna ("Kanalizace")
+    void walkPantry7();            // Strojovna ("Kanalizace"): coin, robot, keys, screws, motor -> Kanalizace
+    void walkPantry8();            // Kanalizace ("Strojovna"), Scene3 -> Kompotarna ("Kanal")
+    void walkPantry9();            // Kompotarna ("Kanal"): hatch refused, walk stop P0 -> Strojovna
+    void walkPantry10();           // Strojovna ("Kompotarna"): ladder, pear room, back -> Budoar
+
+    // ---- the way to the end (GameWalkCoast.cpp) ----
+    void walkBudoar();             // Budoar ("Strojovna") -> Poklop ("Budoar")
+    void walkPoklopDeparture();    // Poklop ("Budoar"): departure and space flight -> Planina
+    void walkPlanina();            // -> Les ("Planina")
+    void walkLesFirst();           // Les ("Planina") -> Nora ("Les")
+    void walkNora();               // -> Les ("Nora")
+    void walkLesBack();            // Les ("Nora") -> Majak ("Les")
+    void walkMajakFirst();         // Majak ("Les") -> Tuleni ("Majak")
+    void walkTuleni();             // -> Majak ("TuleniBalon")
+    void walkMajakBack();          // Majak ("TuleniBalon") -> Konec ("Majak")
+    void walkKonec();              // -> Logo ("Konec")
+};
+
+}  // namespace km2test
