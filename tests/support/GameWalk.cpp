@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Global.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Stage.h"
+#include "gui/Menu.h"
+
 namespace km2test {
 
 void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival) {
@@ -18,5 +23,27 @@ void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival
 }
 
 bool GameWalk::achieved(const std::string& name) const { return heard("addAchievement(\"" + name + "\")"); }
+
+void GameWalk::loadSaveSlot(int slot) {
+    gui::Menu* menu = core::Global::instance().guiMenu.get();
+    ASSERT_TRUE(menu && menu->menuSlots) << "no menu";
+    ASSERT_TRUE(slot >= 0 && slot < menu->menuSlots->numChildren()) << "no slot " << slot;
+    engine::display::DisplayObject* button = menu->menuSlots->getChildAt(slot);
+    ASSERT_EQ(button->name(), "Slot" + std::to_string(slot)) << "slot " << slot << " is not reached";
+    ASSERT_TRUE(menu->open(false, true));
+    engine::core::Engine* engine = engine::core::Engine::current();
+    ASSERT_TRUE(engine);
+    const host::geom::Rectangle r = button->getBounds(engine->stage());
+    const host::geom::Point at(r.x + r.width / 2, r.y + r.height / 2);
+    clearRecords();
+    const std::int32_t finger = pressFingerAt(at);
+    liftFinger(finger, at);
+    ASSERT_EQ(core::Global::instance().lastScenePosition, "Load") << "the tap did not choose slot " << slot;
+    const std::string level = core::Global::levelNames[static_cast<std::size_t>(slot)];
+    const std::string load = "loadScene(\"" + level + "\")";
+    for (int frame = 0; frame < 60 * 10 && !heard(load); ++frame) advance(1.0 / 60.0);
+    ASSERT_TRUE(heard(load)) << dump();
+    ASSERT_TRUE(untilScene(level)) << level << " did not start\n" << dump();
+}
 
 }  // namespace km2test

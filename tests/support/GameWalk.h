@@ -43,6 +43,9 @@ protected:
     void walkPantry8();            // Kanalizace ("Strojovna"), Scene3 -> Kompotarna ("Kanal")
     void walkPantry9();            // Kompotarna ("Kanal"): hatch refused, walk stop P0 -> Strojovna
     void walkPantry10();           // Strojovna ("Kompotarna"): ladder, pear room, back -> Budoar
+    // A tap on the reached save slot `slot` in the opened menu; returns when its level's scene has
+    // started (fails the test when the slot is not reached or its scene does not come).
+    void loadSaveSlot(int slot);
 
     // ---- the way to the end (GameWalkCoast.cpp) ----
     void walkBudoar();             // Budoar ("Strojovna") -> Poklop ("Budoar")
