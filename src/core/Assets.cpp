@@ -101,6 +101,21 @@ Assets& Assets::instance() {
     return *_instance;
 }
 
+namespace {
+
+// Empties a fixed-size table in place: the fuzz targets reset the registry for every input, and
+// handing back and reallocating tables of thousands of entries each time dominated their runs.
+template <class Table>
+void emptyTable(Table& table, std::size_t size) {
+    if (table.size() != size) {
+        table.assign(size, {});
+        return;
+    }
+    std::fill(table.begin(), table.end(), typename Table::value_type{});
+}
+
+}  // namespace
+
 void Assets::resetForTests() {
     if (_instance) {
         Assets& a = *_instance;
@@ -130,27 +145,27 @@ void Assets::resetForTests() {
 
     mLevels.clear();
     mBaseTextures.clear();
-    mSubTextures.assign(kNumImages, nullptr);
+    emptyTable(mSubTextures, kNumImages);
     mTextureAnims.clear();
     mFlashMovies.clear();
     mImageNameIDs.clear();
     mSoundNameIDs.clear();
     mSoundSources.clear();
     mSoundSourceLevel.clear();
-    mPoolTimelineShapes.assign(kNumShapes, {});
-    mPoolTimelineObjects.assign(kNumTimelineObjects, {});
-    mPoolImages.assign(kNumImages, {});
-    mSounds.assign(kNumSounds, nullptr);
-    mPoolStrings.assign(kNumStrings, nullptr);
+    emptyTable(mPoolTimelineShapes, kNumShapes);
+    emptyTable(mPoolTimelineObjects, kNumTimelineObjects);
+    emptyTable(mPoolImages, kNumImages);
+    emptyTable(mSounds, kNumSounds);
+    emptyTable(mPoolStrings, kNumStrings);
     mSoundLoopByteArrays.clear();
     mDataBlocks.clear();
     mNamesByIDs.clear();
     mIDsByNames.clear();
     mSoundGroups.clear();
     mSoundGroupVolumes.clear();
-    spriteDefinitions.assign(kNumTimelineObjects, nullptr);
-    shapeDefinitions.assign(kNumShapes, nullptr);
-    shape2Definitions.assign(kNumShapes, nullptr);
+    emptyTable(spriteDefinitions, kNumTimelineObjects);
+    emptyTable(shapeDefinitions, kNumShapes);
+    emptyTable(shape2Definitions, kNumShapes);
     mHvezdy = nullptr;
     mPoolTextureAnims.clear();
 }

@@ -14,7 +14,7 @@
 
 namespace km2fuzz {
 
-FuzzWorld::FuzzWorld(bool withEngine) {
+FuzzWorld::FuzzWorld(bool withEngine, std::uint32_t heapSize) : heapSize_(heapSize) {
     host::setTraceSink([](const std::string&) {});
     std::string pattern = (std::filesystem::temp_directory_path() / "km2fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) abort();
@@ -48,7 +48,7 @@ bool FuzzWorld::loadPack(std::span<const std::uint8_t> bytes) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     clear();
-    heap = std::make_unique<engine::utils::memory::Memory>(4u << 20);
+    heap = std::make_unique<engine::utils::memory::Memory>(heapSize_);
     core::Assets::addAssetFileToPreloadQue("Fuzz");
     bool done = false;
     core::Assets::instance().preloadFiles([&] { done = true; });

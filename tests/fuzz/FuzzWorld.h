@@ -18,7 +18,9 @@ namespace km2fuzz {
 
 class FuzzWorld {
 public:
-    explicit FuzzWorld(bool withEngine);
+    // `heapSize`: the bytes of the fresh heap each pack is read into; a target whose packs are
+    // small keeps it small, since the heap is allocated and cleared for every input.
+    explicit FuzzWorld(bool withEngine, std::uint32_t heapSize = 4u << 20);
     ~FuzzWorld();
 
     // Writes the bytes as the pack "Fuzz" and reads it with a fresh registry and heap; true when
@@ -33,6 +35,9 @@ public:
     std::filesystem::path root;
     lang::Ref<engine::core::Engine> engine;
     std::unique_ptr<engine::utils::memory::Memory> heap;
+
+private:
+    std::uint32_t heapSize_;
 };
 
 }  // namespace km2fuzz

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> pack(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static km2fuzz::FuzzWorld world(true);
+    // Its packs hold a few definitions: a small heap keeps the per-input reset cheap.
+    static km2fuzz::FuzzWorld world(true, 256u << 10);
     if (!world.loadPack(pack(data, size))) {
         world.clear();
         return 0;
