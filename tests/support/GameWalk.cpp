@@ -24,6 +24,25 @@ void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival
 
 bool GameWalk::achieved(const std::string& name) const { return heard("addAchievement(\"" + name + "\")"); }
 
+bool GameWalk::reached(const std::string& label, double limit) {
+    const std::string suffix = ", \"" + label + "\")";
+    for (const std::string& line : records()) {
+        if (line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return true;
+        }
+    }
+    return until(label, limit);
+}
+
+void GameWalk::carry(const std::string& from, const std::string& to, double raise, double dx) {
+    host::geom::Point at = centreOf(to);
+    at.x -= dx;
+    at.y += raise * core::Global::scaleByDPI();
+    // 40 frames of moving: the lift has risen before the finger comes up.
+    dragTo(from, at, 40);
+}
+
 void GameWalk::loadSaveSlot(int slot) {
     gui::Menu* menu = core::Global::instance().guiMenu.get();
     ASSERT_TRUE(menu && menu->menuSlots) << "no menu";

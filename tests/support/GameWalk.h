@@ -23,6 +23,14 @@ protected:
     void expectExitTo(const std::string& scene, const std::string& arrival);
     // Whether the game service was told of the achievement `name` since the last clearRecords().
     bool achieved(const std::string& name) const;
+    // Whether the running scene got `label` since the last clearRecords(), or gets it within
+    // `limit` seconds (for labels that may come while the step still waits for another).
+    bool reached(const std::string& label, double limit = 30);
+    // Carries the item that a finger lifts on `from` onto `to`: the finger is held until the 0.5 s
+    // lift has risen and comes up where the scene's drop point lies on the centre of `to`. The
+    // scenes test the point under the lifted picture: the finger raised by `raise` points times
+    // the screen scale and moved `dx` points to the right (0 and 0 for a drop at the finger).
+    void carry(const std::string& from, const std::string& to, double raise, double dx = 0);
 
     // ---- the opening (GameWalkOpening.cpp) ----
     void walkLogo();               // first start -> Intro ("Logo")
@@ -49,7 +57,7 @@ protected:
 
     // ---- the way to the end (GameWalkCoast.cpp) ----
     void walkBudoar();             // Budoar ("Strojovna") -> Poklop ("Budoar")
-    void walkPoklopDeparture();    // Poklop ("Budoar"): departure and space flight -> Planina
+    void walkPoklopDeparture();    // Poklop ("Budoar"): departure and space flight -> Planina ("Poklop")
     void walkPlanina();            // -> Les ("Planina")
     void walkLesFirst();           // Les ("Planina") -> Nora ("Les")
     void walkNora();               // -> Les ("Nora")
