@@ -388,7 +388,21 @@ TEST_F(LevelSetTest, UniverzalHoldsWhatTheShellNeeds) {
         for (std::int32_t k = 0; k < slot->numChildren(); ++k)
             EXPECT_NE(dynamic_cast<engine::display::Image*>(slot->getChildAt(k)), nullptr) << "slot " << i;
     }
-    EXPECT_NE(Assets::getTimelineObject("Credits"), nullptr);
+    // The menu puts each page's origin at the middle of the screen, scaled from a 1920 x 1080
+    // design by the screen's height where it is narrower than 16:9: a 4:3 screen shows 720
+    // design points on either side, so every slot and the credits must lie within that.
+    const auto credits = lang::as<engine::display::DisplayObjectContainer>(Assets::getTimelineObject("Credits"));
+    ASSERT_NE(credits, nullptr);
+    const auto onA43Screen = [](const host::geom::Rectangle& r) {
+        return r.x >= -720 && r.x + r.width <= 720 && r.y >= -540 && r.y + r.height <= 540;
+    };
+    for (std::int32_t i = 0; i < 12; ++i) {
+        const host::geom::Rectangle r = slots->getChildAt(i)->getBounds(slots.get());
+        EXPECT_TRUE(onA43Screen(r)) << "slot " << i << " at " << r.x << ", " << r.y << " (" << r.width << " x "
+                                    << r.height << ")";
+    }
+    const host::geom::Rectangle page = credits->getBounds(credits.get());
+    EXPECT_TRUE(onA43Screen(page)) << "credits at " << page.x << ", " << page.y;
 
     // The star mesh: whole vertices and triangles, indices within the vertices, texture
     // coordinates within the star's region of its root texture.
