@@ -89,7 +89,7 @@ public:
     static std::unique_ptr<SdlRuntime> create(const Options& options, std::string* error = nullptr);
     ~SdlRuntime() override;
 
-    // Milliseconds since the runtime was created (monotonic).
+    // Milliseconds since the runtime was created (monotonic), or the stepped clock.
     double now() const override;
 
     // Runs the loop until `frames` more frames have run, or until quit when `frames` is 0 or
