@@ -60,6 +60,10 @@ public:
         bool fullscreen = false;  // windows only
         std::string title = "Kelpmoor 2";
         bool headless = false;  // for openRuntime: no window even when one could be opened
+        // Windows only: a clock that starts at 0 and moves only when the loop steps it, one frame
+        // period per frame however long the frame took (sdl::SdlRuntime::step), so that the same
+        // input gives the same run.
+        bool steppedClock = false;
     };
 
     Runtime(const Runtime&) = delete;

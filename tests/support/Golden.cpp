@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 #include <vector>
 
 #include "host/display/PngWriter.h"
@@ -79,6 +81,36 @@ testing::AssertionResult matchesGolden(const BitmapData& actual, const std::stri
     }
     if (differing) return fail(std::to_string(differing) + " pixels differ from " + path + ", " + first);
     return testing::AssertionSuccess();
+}
+
+PictureDistance pictureDistance(const BitmapData& a, const BitmapData& b, int tolerance) {
+    if (a.width() != b.width() || a.height() != b.height() || a.width() <= 0 || a.height() <= 0) return {};
+    std::uint64_t differing = 0, sum = 0;
+    for (std::int32_t y = 0; y < a.height(); ++y) {
+        for (std::int32_t x = 0; x < a.width(); ++x) {
+            const std::uint32_t pa = a.getPixel32(x, y), pb = b.getPixel32(x, y);
+            int worst = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = std::abs(static_cast<int>((pa >> shift) & 0xFF) - static_cast<int>((pb >> shift) & 0xFF));
+                sum += static_cast<std::uint64_t>(d);
+                worst = std::max(worst, d);
+            }
+            if (worst > tolerance) ++differing;
+        }
+    }
+    const double pixels = static_cast<double>(a.width()) * a.height();
+    return {static_cast<double>(differing) / pixels, static_cast<double>(sum) / (pixels * 4)};
+}
+
+int distinctColours(const BitmapData& picture, int limit) {
+    std::unordered_set<std::uint32_t> colours;
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            colours.insert(picture.getPixel32(x, y));
+            if (static_cast<int>(colours.size()) >= limit) return limit;
+        }
+    }
+    return static_cast<int>(colours.size());
 }
 
 }  // namespace km2test

@@ -17,4 +17,17 @@ namespace km2test {
 lang::Ref<host::display::BitmapData> readPng(const std::string& path);
 testing::AssertionResult matchesGolden(const host::display::BitmapData& actual, const std::string& name);
 
+// How far apart two pictures are, for pictures that should look alike but need not match to
+// the bit (another GL driver, another way to the screen): the share of pixels in which some
+// channel differs by more than `tolerance` (0..255), and the mean absolute channel difference
+// over all pixels. Pictures of different sizes are wholly apart (1 and 255).
+struct PictureDistance {
+    double differingShare = 1.0;
+    double meanChannelDifference = 255.0;
+};
+PictureDistance pictureDistance(const host::display::BitmapData& a, const host::display::BitmapData& b,
+                                int tolerance);
+// The number of distinct colours in the picture, counted up to `limit`.
+int distinctColours(const host::display::BitmapData& picture, int limit);
+
 }  // namespace km2test

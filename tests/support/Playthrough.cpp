@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
 
 #include "Kelpmoor2.h"
 #include "States.h"
@@ -18,8 +19,10 @@
 #include "host/filesystem/File.h"
 #include "host/gl/EglPlatform.h"
 #include "host/headless/CapturingGlPlatform.h"
+#include "host/sdl/SdlRuntime.h"
 #include "lang/Random.h"
 #include "scenes/SceneTable.h"
+#include "support/Statics.h"
 
 namespace km2test {
 
@@ -43,6 +46,18 @@ Playthrough::~Playthrough() {
     // The running scene leaves as in the game, while the display tree is still whole.
     if (Global::currentScene) Global::instance().unloadScene();
     core::ShellProbe::install(nullptr);
+    if (window_) {
+        // The game goes as the fixture would take it down, but from the window's stage and while
+        // the window and its context still live.
+        if (main && main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
+        if (main && main->mEngine) main->mEngine->dispose();
+        if (main) main->mEngine = nullptr;
+        if (main && main->parent()) window_->stage().removeChild(main);
+        main = nullptr;
+        resetStatics();
+        window_.reset();
+        host::Runtime::setCurrent(&runtime);
+    }
 }
 
 std::string Playthrough::levelSetRoot() {
@@ -68,8 +83,13 @@ void Playthrough::boot(const std::string& sceneName, const std::string& arrival,
         game::Kelpmoor2::registerScene("Logo", [] { return lang::make<scenes::Scene>("Logo"); });
     }
     scenes::registerSceneClasses();
-    startMain();
-    for (int frame = 0; frame < 600 && !Global::currentScene; ++frame) runtime.runFrames(1);
+    if (window_) {
+        main = lang::make<game::Main>();
+        window_->stage().addChild(main);
+    } else {
+        startMain();
+    }
+    for (int frame = 0; frame < 600 && !Global::currentScene; ++frame) step();
     ASSERT_TRUE(Global::currentScene) << "the game did not start";
     game::States::resumeLevel = progress.resumeLevel;
     game::States::maxLevel = progress.maxLevel;
@@ -87,7 +107,42 @@ bool Playthrough::useGl(std::string* why) {
     return true;
 }
 
+bool Playthrough::useWindow(std::string* why) {
+    host::sdl::SdlRuntime::Options options;
+    options.width = runtime.stage().stageWidth();
+    options.height = runtime.stage().stageHeight();
+    options.title = "Kelpmoor 2 playthrough";
+    options.steppedClock = true;
+    std::string error;
+    window_ = host::sdl::SdlRuntime::create(options, &error);
+    if (!window_) {
+        if (why) *why = error;
+        return false;
+    }
+    if (window_->stage().stageWidth() != options.width || window_->stage().stageHeight() != options.height) {
+        if (why) {
+            *why = "the window came out " + std::to_string(window_->stage().stageWidth()) + " x " +
+                   std::to_string(window_->stage().stageHeight()) + " pixels, not " + std::to_string(options.width) +
+                   " x " + std::to_string(options.height);
+        }
+        window_.reset();
+        return false;
+    }
+    host::Runtime::setCurrent(window_.get());
+    return true;
+}
+
+void Playthrough::step() {
+    // Both take the frame period from the stage's frame rate (60), so both clocks read the same.
+    if (window_) {
+        window_->step();
+    } else {
+        runtime.runFrames(1);
+    }
+}
+
 lang::Ref<host::display::BitmapData> Playthrough::screenshot() {
+    if (window_) return window_->screenshot();
     auto picture = lang::make<host::display::BitmapData>(static_cast<std::int32_t>(runtime.stage().stageWidth()),
                                                          static_cast<std::int32_t>(runtime.stage().stageHeight()),
                                                          false, 0xFF000000u);
@@ -97,7 +152,7 @@ lang::Ref<host::display::BitmapData> Playthrough::screenshot() {
 
 void Playthrough::advance(double seconds) {
     const auto frames = std::max<long>(1, std::lround(seconds / kFrame));
-    for (long i = 0; i < frames; ++i) runtime.runFrames(1);
+    for (long i = 0; i < frames; ++i) step();
 }
 
 bool Playthrough::until(const std::string& label, double limit) {
@@ -105,7 +160,7 @@ bool Playthrough::until(const std::string& label, double limit) {
     std::size_t seen = records_.size();
     const auto frames = std::lround(limit / kFrame);
     for (long i = 0; i < frames; ++i) {
-        runtime.runFrames(1);
+        step();
         for (; seen < records_.size(); ++seen) {
             if (startsWith(records_[seen], "label(") && endsWith(records_[seen], suffix)) return true;
         }
@@ -118,15 +173,15 @@ bool Playthrough::untilScene(const std::string& sceneName, double limit) {
         return Global::currentScene && Global::currentScene->className() == sceneName && !Global::isLoadingScene;
     };
     const auto frames = std::lround(limit / kFrame);
-    for (long i = 0; i < frames && !running(); ++i) runtime.runFrames(1);
+    for (long i = 0; i < frames && !running(); ++i) step();
     return running();
 }
 
 void Playthrough::fadeEnd() {
     auto* juggler = engine::core::Engine::currentJuggler();
     engine::display::Quad* quad = Global::instance().qZatmivacka.get();
-    for (int i = 0; i < 60 * 30 && juggler && quad && juggler->containsTweens(quad); ++i) runtime.runFrames(1);
-    runtime.runFrames(1);
+    for (int i = 0; i < 60 * 30 && juggler && quad && juggler->containsTweens(quad); ++i) step();
+    step();
 }
 
 host::geom::Point Playthrough::stagePoint(const std::string& sensorName, double x, double y) {
@@ -152,7 +207,7 @@ void Playthrough::touch(std::int32_t id, const char* phase, const host::geom::Po
     engine::core::Engine* engine = engine::core::Engine::current();
     ASSERT_TRUE(engine && engine->touchProcessor());
     engine->touchProcessor()->enqueue(id, phase, at.x, at.y);
-    runtime.runFrames(1);
+    step();
 }
 
 namespace {
@@ -229,7 +284,7 @@ std::vector<std::int32_t> Playthrough::pressAll(const std::vector<std::string>& 
         engine->touchProcessor()->enqueue(id, engine::events::TouchPhase::BEGAN, at.x, at.y);
         ids.push_back(id);
     }
-    runtime.runFrames(1);
+    step();
     return ids;
 }
 

@@ -30,6 +30,11 @@
 // a tap on a sensor that another object covers fails the test instead of touching something else.
 //
 // Random numbers come from a seeded source (seed()); the same seed replays the same run.
+//
+// The window: useWindow() before boot runs the game on the real window back end instead (an SDL
+// window on the display server, OpenGL, the window's compositor) with its stepped clock: every
+// frame is exactly 1/60 s of game time however long it took, so the same touches give the same
+// run as on the headless runtime. Touches still go through the engine's touch processor.
 
 #include <cstdint>
 #include <map>
@@ -45,6 +50,10 @@
 #include "host/geom/Point.h"
 #include "scenes/Scene.h"
 #include "support/ShellFixture.h"
+
+namespace host::sdl {
+class SdlRuntime;
+}
 
 namespace km2test {
 
@@ -67,7 +76,12 @@ protected:
     // Real pixels: from boot on the engine draws with OpenGL (EGL surfaceless). False, with the
     // reason in `why`, where there is none; call before boot.
     bool useGl(std::string* why = nullptr);
-    // The last frame the engine presented, stage-sized (after useGl).
+    // The real window: from boot on the game runs on an SDL window as large as the headless stage,
+    // on a stepped clock (see above). False, with the reason in `why`, where no window with an
+    // OpenGL context opens (no display server); call before boot, instead of useGl.
+    bool useWindow(std::string* why = nullptr);
+    // The last frame the engine presented, stage-sized (after useGl), or the window's picture as
+    // it is composed now (after useWindow).
     lang::Ref<host::display::BitmapData> screenshot();
 
     // Runs frames of 1/60 s for `seconds` (at least one frame).
@@ -137,11 +151,14 @@ protected:
     void record(const std::string& line) override;
 
 private:
+    // One frame of 1/60 s on the runtime the game runs on.
+    void step();
     void touch(std::int32_t id, const char* phase, const host::geom::Point& at);
     std::vector<std::string> records_;
     std::map<std::int32_t, host::geom::Point> fingers_;
     std::int32_t nextTouchId_ = 1;
     std::shared_ptr<host::headless::CapturedFrame> frame_;
+    std::unique_ptr<host::sdl::SdlRuntime> window_;
 };
 
 }  // namespace km2test

@@ -20,6 +20,7 @@
 #include "host/sdl/Window.h"
 #include "host/trace.h"
 #include "host/ui/Mouse.h"
+#include "lang/Error.h"
 
 namespace host::sdl {
 
@@ -46,11 +47,11 @@ std::unique_ptr<SdlRuntime> SdlRuntime::create(const Options& options, std::stri
     if (!displayAvailable(error)) return nullptr;
     auto window = sdl::Window::open(options.title, options.width, options.height, options.fullscreen, error);
     if (!window) return nullptr;
-    return std::unique_ptr<SdlRuntime>(new SdlRuntime(std::move(window)));
+    return std::unique_ptr<SdlRuntime>(new SdlRuntime(std::move(window), options.steppedClock));
 }
 
-SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window)
-    : window_(std::move(window)), start_(std::chrono::steady_clock::now()) {
+SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window, bool steppedClock)
+    : window_(std::move(window)), start_(std::chrono::steady_clock::now()), stepped_(steppedClock) {
     updateStageSize();
     stage().setContentsScaleFactor(1.0);
     displayState_ = (SDL_GetWindowFlags(window_->sdlWindow()) & SDL_WINDOW_FULLSCREEN) ? "fullScreenInteractive"
@@ -67,9 +68,9 @@ SdlRuntime::SdlRuntime(std::shared_ptr<sdl::Window> window)
         }
     });
     std::string audioError;
-    audio_ = sdl::AudioOutput::open(mixer(), &audioError);
+    if (!stepped_) audio_ = sdl::AudioOutput::open(mixer(), &audioError);
     if (!audio_) {
-        trace("[Sound] " + audioError + "; sound plays silently");
+        if (!stepped_) trace("[Sound] " + audioError + "; sound plays silently");
         nullSink_ = std::make_unique<media::CaptureSink>(*mixer(), now());
     }
     nextFrame_ = now();
@@ -84,6 +85,7 @@ SdlRuntime::~SdlRuntime() {
 }
 
 double SdlRuntime::now() const {
+    if (stepped_) return steppedNow_;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
 }
 
@@ -117,6 +119,10 @@ std::int64_t SdlRuntime::run(std::int64_t frames) {
 }
 
 void SdlRuntime::runOnce(double maxWaitMs) {
+    if (stepped_) {
+        step();
+        return;
+    }
     if (nullSink_) nullSink_->advanceTo(now());
     pumpEvents();
     if (quitRequested()) return;
@@ -136,6 +142,33 @@ void SdlRuntime::runOnce(double maxWaitMs) {
     if (due) wake = std::min(wake, *due);
     if (maxWaitMs >= 0.0) wake = std::min(wake, t + maxWaitMs);
     waitUntil(wake);
+}
+
+void SdlRuntime::step(double ms) {
+    if (!stepped_) return;
+    if (!(ms >= 0.0)) ms = 1000.0 / stage().frameRate();
+    const double end = steppedNow_ + ms;
+    // Timers that keep arming timers of delay 0 would hold the clock still for ever.
+    std::int64_t passesWithoutProgress = 0;
+    while (!paused() && !quitRequested()) {
+        const auto due = nextTimerDue();
+        if (!due || *due > end) break;
+        if (*due > steppedNow_) {
+            steppedNow_ = *due;
+            passesWithoutProgress = 0;
+        } else if (++passesWithoutProgress > 100000) {
+            throw lang::IllegalOperationError("Timers keep re-arming without delay; the clock cannot advance.");
+        }
+        nullSink_->advanceTo(steppedNow_);
+        runDueTimers();
+    }
+    steppedNow_ = end;
+    nullSink_->advanceTo(steppedNow_);
+    pumpEvents();
+    if (quitRequested()) return;
+    nextFrame_ = steppedNow_;
+    frame();
+    nextFrame_ = steppedNow_ + 1000.0 / stage().frameRate();
 }
 
 void SdlRuntime::waitUntil(double deadlineMs) {

@@ -42,6 +42,12 @@
 // Sound: the mixer plays through the default SDL audio device (host::sdl::AudioOutput). When no
 // device opens (no sound hardware, a CI machine), one trace line says so and a null sink driven
 // by the real clock takes its place, so channels still run and complete on time, silently.
+//
+// Stepped clock (Options::steppedClock): the clock starts at 0 and stands still between steps;
+// each pass of the loop is a step() of one frame period, so the application sees exactly 1/fps
+// seconds pass per frame whatever the wall time, and a run repeats exactly for the same input.
+// Sound then always plays silently into the null sink on that clock (an audio device would end
+// sounds at wall-clock times).
 
 #include <chrono>
 #include <cstdint>
@@ -83,15 +89,22 @@ public:
     static std::unique_ptr<SdlRuntime> create(const Options& options, std::string* error = nullptr);
     ~SdlRuntime() override;
 
-    // Milliseconds since the runtime was created (monotonic).
+    // Milliseconds since the runtime was created (monotonic), or the stepped clock.
     double now() const override;
 
     // Runs the loop until `frames` more frames have run, or until quit when `frames` is 0 or
     // less; returns the frames run.
     std::int64_t run(std::int64_t frames = 0) override;
     // One pass of the loop: pump events, then a frame turn, a timer/completion turn, or a wait of
-    // at most `maxWaitMs` for the next due one.
+    // at most `maxWaitMs` for the next due one. With the stepped clock: step() at once.
     void runOnce(double maxWaitMs = 1000.0);
+    // With the stepped clock, one frame `ms` later (one frame period when negative or NaN): the
+    // clock moves forward, running the timers that fall due on the way in due order, each with
+    // the clock at its due time; then the pending SDL events are mapped and the frame runs (the
+    // frame turn, the picture composed and swapped) at the new time. Without it, nothing
+    // happens (the real clock cannot be stepped).
+    void step(double ms = -1.0);
+    bool steppedClock() const noexcept { return stepped_; }
     std::int64_t frameCount() const noexcept { return frames_; }
     // When the running frame was due (inside a frame), or the next one is (between frames).
     double frameDeadline() const noexcept { return nextFrame_; }
@@ -122,7 +135,7 @@ public:
     void setFullscreen(bool fullscreen);
 
 private:
-    explicit SdlRuntime(std::shared_ptr<sdl::Window> window);
+    SdlRuntime(std::shared_ptr<sdl::Window> window, bool steppedClock);
 
     void frame();
     void compose(bool force);
@@ -137,6 +150,8 @@ private:
     std::unique_ptr<sdl::AudioOutput> audio_;
     std::unique_ptr<media::CaptureSink> nullSink_;
     std::chrono::steady_clock::time_point start_;
+    bool stepped_ = false;
+    double steppedNow_ = 0.0;
     display::Stage3D::DeviceFactory previousDefaultFactory_;
     overlay::OverlayLayer overlay_;
     double nextFrame_ = 0.0;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/desktop/NativeApplication.h"
@@ -24,6 +26,7 @@
 #include "host/text/TextField.h"
 #include "host/ui/Mouse.h"
 #include "host/ui/MouseCursorData.h"
+#include "host/utils/timers.h"
 #include "support/ScopedEnv.h"
 #include "support/TraceCapture.h"
 
@@ -123,6 +126,62 @@ TEST(SdlRuntimeSchedule, NextFrameDeadline) {
                           Case{100.0, 500.0, 500.0}}) {  // a long stall
         EXPECT_DOUBLE_EQ(SdlRuntime::nextFrameDeadline(c.deadline, c.now, p), c.expected) << c.now;
     }
+}
+
+// The stepped clock: what the application reads moves by exactly the steps, whatever wall time
+// passes between or inside them; timers fall due inside a step at their own times, and frames
+// do not catch up after a stall.
+TEST(SdlRuntimeSteppedClock, TheTimeSeenMovesExactlyByTheSteps) {
+    km2test::ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
+    SdlRuntime::Options options{320, 240, false, "km2 test"};
+    options.steppedClock = true;
+    std::string why;
+    auto runtime = SdlRuntime::create(options, &why);
+    if (!runtime) GTEST_SKIP() << "SDL's offscreen driver gives no window with an OpenGL 3.3 context here: " << why;
+    ASSERT_TRUE(runtime->steppedClock());
+    EXPECT_EQ(runtime->audioOutput(), nullptr) << "an audio device would end sounds at wall-clock times";
+    EXPECT_EQ(runtime->now(), 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(runtime->now(), 0.0) << "the clock moved without a step";
+
+    struct Seen {
+        std::string what;
+        double now;
+        std::int32_t timer;
+    };
+    std::vector<Seen> seen;
+    runtime->stage().addEventListener(Event::ENTER_FRAME, Function([&] {
+        seen.push_back({"frame", runtime->now(), host::utils::getTimer()});
+        // A frame that takes longer than several periods of wall time.
+        if (seen.size() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }));
+    runtime->schedule([&] { seen.push_back({"timer 40", runtime->now(), host::utils::getTimer()}); }, 40.0);
+    runtime->schedule([&] { seen.push_back({"timer 60", runtime->now(), host::utils::getTimer()}); }, 60.0);
+
+    const double period = 1000.0 / 60.0;
+    for (int i = 0; i < 4; ++i) runtime->step();
+    runtime->step(100.0);
+    EXPECT_EQ(runtime->run(2), 2) << "the loop steps one frame per pass";
+
+    // The clock is the sum of the steps, to the last bit.
+    double t = 0.0;
+    std::vector<std::pair<std::string, double>> expected;
+    for (double ms : {period, period, period, period, 100.0, period, period}) {
+        t += ms;
+        if (t > 40.0 && t - ms < 40.0) expected.emplace_back("timer 40", 40.0);
+        if (t > 60.0 && t - ms < 60.0) expected.emplace_back("timer 60", 60.0);
+        expected.emplace_back("frame", t);
+    }
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].what, expected[i].first) << i;
+        EXPECT_EQ(seen[i].now, expected[i].second) << i << " " << seen[i].what;
+        EXPECT_EQ(seen[i].timer, static_cast<std::int32_t>(expected[i].second)) << i << " " << seen[i].what;
+    }
+    EXPECT_EQ(seen[2].what, "timer 40") << "the timer runs inside the step, before that step's frame";
+    EXPECT_EQ(runtime->frameCount(), 7);
+    EXPECT_EQ(runtime->now(), t);
+    EXPECT_GE(runtime->swapCount(), 1) << "a stepped frame is still shown in the window";
 }
 
 TEST_F(SdlRuntimeTest, TimersAndCompletionsRunBetweenFrames) {
