@@ -181,10 +181,11 @@ void Kelpmoor2::loadScene() {
     if (Global::instance().guiMenu) Global::instance().guiMenu->setVisible(true);
 }
 
-void Kelpmoor2::onRemovedFromStage(engine::events::Event*) {
+void Kelpmoor2::dispose() {
     if (engine::core::Engine* engine = engine::core::Engine::current()) {
         if (engine->nativeStage()) engine->nativeStage()->removeEventListener("keyDown", keyListener());
     }
+    engine::display::Sprite::dispose();
 }
 
 void Kelpmoor2::onKey(host::events::KeyboardEvent* event) {

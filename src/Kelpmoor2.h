@@ -67,7 +67,9 @@ public:
     void loadLevel(const std::string& id);
     void loadLevelAssets(engine::events::Event* e = nullptr);
     void loadScene();
-    void onRemovedFromStage(engine::events::Event* event);
+    // Goes with the engine's stage when the engine is disposed: the key listener leaves the
+    // native stage, which outlives the game.
+    void dispose() override;
     // "keyDown" on the native stage.
     void onKey(host::events::KeyboardEvent* event);
 

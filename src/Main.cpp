@@ -81,6 +81,7 @@ void Main::init(Event*) {
     if (static_cast<double>(s.stageWidth()) / s.stageHeight() < 1.6) Global::sFullHD = false;
     addLoadedLogo();
     s.addEventListener(Event::RESIZE, listener(&Main::onResize));
+    addEventListener(Event::REMOVED_FROM_STAGE, listener(&Main::onRemovedFromStage));
     // No game controllers on this host.
     log("[GameInput] supported: false devices: 0");
     host::desktop::NativeApplication::nativeApplication()->setSystemIdleMode(host::desktop::SystemIdleMode::KEEP_AWAKE);
@@ -273,6 +274,15 @@ void Main::onResize(Event* e) {
     }
     layoutVerov();
     layoutIntro(true, true);
+}
+
+void Main::onRemovedFromStage(Event*) {
+    removeEventListener(Event::REMOVED_FROM_STAGE, listener(&Main::onRemovedFromStage));
+    host::display::Stage* s = stage();
+    if (!s) return;
+    s->removeEventListener(Event::RESIZE, listener(&Main::onResize));
+    s->removeEventListener(Event::DEACTIVATE, listener(&Main::deactivate));
+    s->removeEventListener(Event::ACTIVATE, listener(&Main::activate));
 }
 
 void Main::updateViewport(std::int32_t width, std::int32_t height) {

@@ -62,6 +62,9 @@ public:
     void deactivate(host::events::Event* e = nullptr);
     void activate(host::events::Event* e = nullptr);
     void onResize(host::events::Event* e);
+    // Off the native stage (the quit): the listeners this object left there go, since the stage
+    // outlives it.
+    void onRemovedFromStage(host::events::Event* e = nullptr);
     // The engine stage and viewport to `width` x `height` native pixels, then Global::onResize.
     void updateViewport(std::int32_t width, std::int32_t height);
 

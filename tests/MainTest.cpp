@@ -17,6 +17,7 @@
 #include "gui/Menu.h"
 #include "host/desktop/NativeApplication.h"
 #include "host/display/Stage.h"
+#include "host/events/KeyboardEvent.h"
 #include "host/media/Mixer.h"
 #include "host/media/SoundMixer.h"
 #include "host/ui/Multitouch.h"
@@ -242,6 +243,32 @@ TEST_F(MainTest, DeactivateMutesAndPausesOnceAndActivateRestores) {
     EXPECT_EQ(frames, before + 1);
     main->activate();  // already active: nothing
     EXPECT_TRUE(logged("DEACTIVATE"));
+}
+
+// The native stage outlives the game: a quit (the engine disposed, Main off the stage, as the
+// executable does) takes every listener of the game off it, so that a resize, an activation or a
+// key that still comes reaches nothing that is gone.
+TEST_F(MainTest, AQuitLeavesNothingListeningOnTheNativeStage) {
+    writeLevel("Univerzal");
+    writeLevel("Logo");
+    registerRecordingScenes();
+    const std::size_t before = runtime.stage().numEventListeners();
+    startMain();
+    ASSERT_GE(runUntil([] { return static_cast<bool>(Global::currentScene); }), 0);
+    ASSERT_TRUE(runtime.stage().hasEventListener("keyDown"));
+
+    stopMain();
+    EXPECT_EQ(runtime.stage().numEventListeners(), before);
+    for (const char* type : {"resize", "activate", "deactivate", "keyDown"}) {
+        EXPECT_FALSE(runtime.stage().hasEventListener(type)) << type;
+    }
+    // What the executable lets go of next; then the stage goes on receiving events.
+    Global::reset();
+    runtime.stage().setStageSize(1600, 900);
+    runtime.setActive(false);
+    runtime.setActive(true);
+    runtime.stage().dispatchEvent(lang::make<host::events::KeyboardEvent>("keyDown"));
+    EXPECT_EQ(record.back(), "Logo.dispose");
 }
 
 }  // namespace
