@@ -85,7 +85,11 @@ Assets::Assets() {
         const auto& surfaces = runtime->stage().stage3Ds();
         if (!surfaces.empty() && surfaces.front()) {
             contextSource_ = surfaces.front();
-            contextsToIgnore_ = surfaces.front()->context3D() ? 0 : 1;
+            // The engine's first context is no restore. A context that is still there is the
+            // engine's own (no create to come for it); a disposed one, which an engine before
+            // this one left on the stage, is none: the engine asks for a new one, the first.
+            const auto& context = surfaces.front()->context3D();
+            contextsToIgnore_ = context && !context->isDisposed() ? 0 : 1;
             contextSource_->addEventListener(host::events::Event::CONTEXT3D_CREATE, contextCreated_, false, 5);
         }
     }

@@ -327,4 +327,27 @@ TEST_F(RestoreInTheShell, AnIdleGameStopsHidesItsRootAndRunsOnAfterwards) {
     EXPECT_TRUE(record.empty()) << ::testing::PrintToString(record);
 }
 
+// A game started again on the native stage of one that quit: the stage keeps the context the
+// first engine disposed. The new engine asks for a context of its own, and its creation is the
+// first of the new game, not a loss to restore from; a later one is.
+class AssetsAfterAQuit : public km2test::ShellTest {};
+
+TEST_F(AssetsAfterAQuit, TheFirstContextAfterADisposedOneIsNoLoss) {
+    host::display::Stage3D& stage3D = *runtime.stage().stage3Ds()[0];
+    stage3D.requestContext3D();
+    runtime.runFrames(2);
+    ASSERT_TRUE(stage3D.context3D());
+    stage3D.context3D()->dispose(false);
+
+    Assets::instance();
+    stage3D.requestContext3D();
+    runtime.runFrames(2);
+    ASSERT_TRUE(stage3D.context3D() && !stage3D.context3D()->isDisposed());
+    EXPECT_FALSE(traced("will restoreContext")) << trace.text();
+
+    stage3D.restoreDevice();
+    runtime.runFrames(2);
+    EXPECT_TRUE(traced("will restoreContext")) << trace.text();
+}
+
 }  // namespace
