@@ -4,7 +4,9 @@
 
 namespace km2test {
 
-AppDirectories::AppDirectories() {
+AppDirectories::AppDirectories() { install(); }
+
+void AppDirectories::install() const {
     host::filesystem::File::setApplicationDirectory(path());
     host::filesystem::File::setApplicationStorageDirectory(path() / "storage");
 }

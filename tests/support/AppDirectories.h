@@ -16,6 +16,9 @@ public:
     AppDirectories(const AppDirectories&) = delete;
     AppDirectories& operator=(const AppDirectories&) = delete;
 
+    // Installs the two directories again (after a reset of the statics took them out).
+    void install() const;
+
     std::filesystem::path path() const { return dir_.path(); }
     // path() / "Data".
     std::filesystem::path dataDir() const { return path() / "Data"; }

@@ -14,6 +14,7 @@
 #include "engine/display/Stage.h"
 #include "engine/events/TouchPhase.h"
 #include "engine/events/TouchProcessor.h"
+#include "host/Runtime.h"
 #include "host/display/Stage.h"
 #include "host/display/Stage3D.h"
 #include "host/filesystem/File.h"
@@ -98,6 +99,30 @@ void Playthrough::boot(const std::string& sceneName, const std::string& arrival,
     Global::instance().lastScenePosition = arrival.empty() ? lang::String() : lang::String(arrival);
     Global::instance().loadScene(sceneName);
     ASSERT_TRUE(untilScene(sceneName)) << dump();
+}
+
+void Playthrough::restart() {
+    ASSERT_FALSE(levelSetRoot().empty()) << "no level set in this build";
+    // The quit: fingers still down go with the old engine; the scene leaves while the display
+    // tree is whole.
+    fingers_.clear();
+    if (Global::currentScene) Global::instance().unloadScene();
+    stopMain();
+    // The new process: every static at its start, then what the fixture installs around the game.
+    resetStatics();
+    trace.clear();
+    trace.attach();
+    host::Runtime::setCurrent(&runtime);
+    dir.install();
+    host::filesystem::File::setApplicationDirectory(levelSetRoot());
+    Global::installHooks();
+    core::ShellProbe::install(this);
+    seed(1);
+    records_.clear();
+    // The start: no stand-ins, the logo as the executable shows it.
+    scenes::registerSceneClasses();
+    startMain();
+    ASSERT_TRUE(untilScene("Logo")) << "the game did not start again\n" << dump() << trace.text();
 }
 
 bool Playthrough::useGl(std::string* why) {

@@ -73,6 +73,13 @@ protected:
     // Starts the game at `scene` with the arrival position and progress record; returns when
     // the scene's onInit has run. Fails the test when it does not start within 10 s.
     void boot(const std::string& scene, const std::string& arrival = "", Progress progress = {});
+    // A second start of the executable after it quit: the game taken down as the quitting
+    // process takes it down (the running scene leaves, the engine goes, Main leaves the stage),
+    // every static back to its start as in a new process, the storage directory and the save file
+    // in it kept; then Main starts again on the level set with the real logo and reads the save.
+    // The records and the captured trace start empty, the random numbers from seed 1 again.
+    // Returns when the logo has started; fails the test when it does not start within 10 s.
+    void restart();
     // Real pixels: from boot on the engine draws with OpenGL (EGL surfaceless). False, with the
     // reason in `why`, where there is none; call before boot.
     bool useGl(std::string* why = nullptr);

@@ -60,17 +60,20 @@ ShellTest::ShellTest() {
 }
 
 ShellTest::~ShellTest() {
-    if (main) {
-        // Touches still known to the engine end while the display tree is whole, not from inside
-        // its disposal.
-        if (main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
-        if (main->mEngine) main->mEngine->dispose();
-        main->mEngine = nullptr;
-        if (main->parent()) runtime.stage().removeChild(main);
-        main = nullptr;
-    }
+    stopMain();
     // The shell's statics refer to the runtime: they go while it still lives.
     resetStatics();
+}
+
+void ShellTest::stopMain() {
+    if (!main) return;
+    // Touches still known to the engine end while the display tree is whole, not from inside
+    // its disposal.
+    if (main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
+    if (main->mEngine) main->mEngine->dispose();
+    main->mEngine = nullptr;
+    if (main->parent()) runtime.stage().removeChild(main);
+    main = nullptr;
 }
 
 void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& level) {

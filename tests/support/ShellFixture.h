@@ -61,6 +61,9 @@ protected:
     void registerRecordingScenes();
     // Main on the native stage: preinit and init run at once.
     void startMain();
+    // Main taken down as the executable does when it quits: touches cancelled, the engine
+    // disposed, Main off the native stage and let go. The statics stay as they are.
+    void stopMain();
     // Runs frames until `done` holds (at most `limit`); returns the frames run, or -1.
     int runUntil(const std::function<bool()>& done, int limit = 200);
     // Whether a log line ("[LOG]...") or any trace line contains `text`.
