@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include "States.h"
 #include "core/Global.h"
 #include "engine/core/Engine.h"
 #include "engine/display/Stage.h"
 #include "gui/Menu.h"
+#include "host/filesystem/File.h"
 
 namespace km2test {
 
@@ -20,6 +26,22 @@ void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival
     for (int frame = 0; frame < 60 * 30 && !exitHeard(); ++frame) advance(1.0 / 60.0);
     ASSERT_TRUE(exitHeard()) << "no exit to " << scene << " (" << arrival << ")\n" << dump();
     ASSERT_TRUE(untilScene(scene, 15)) << scene << " did not start\n" << dump();
+}
+
+void GameWalk::expectSaved(const std::string& when) {
+    const auto path = host::filesystem::File::applicationStorageDirectory()->path() / core::Global::saveFileName;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no save file " << when << " (" << path << ")";
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 8u) << "the save file " << when;
+    // Two big-endian numbers: the highest slot reached, then the slot to resume.
+    auto number = [&](std::size_t at) {
+        std::uint32_t n = 0;
+        for (std::size_t i = at; i < at + 4; ++i) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
+        return static_cast<std::int32_t>(n);
+    };
+    EXPECT_EQ(number(0), game::States::maxLevel) << "the saved highest slot " << when;
+    EXPECT_EQ(number(4), game::States::resumeLevel) << "the saved slot to resume " << when;
 }
 
 bool GameWalk::achieved(const std::string& name) const { return heard("addAchievement(\"" + name + "\")"); }

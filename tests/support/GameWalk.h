@@ -32,7 +32,14 @@ protected:
     // the screen scale and moved `dx` points to the right (0 and 0 for a drop at the finger).
     void carry(const std::string& from, const std::string& to, double raise, double dx = 0);
 
+    // Whether the save file holds the progress record of game::States (the highest slot reached
+    // and the slot to resume), as a restart would read it; `when` names the moment in failures.
+    void expectSaved(const std::string& when);
+
     // ---- the opening (GameWalkOpening.cpp) ----
+    // The logo played to its exit: the tap once it rests, and the fade to `next` ("Logo"): the
+    // intro for a new game, the saved level after a restart.
+    void walkLogoTo(const std::string& next);
     void walkLogo();               // first start -> Intro ("Logo")
     void walkIntro();              // -> Poklop ("Intro")
     void walkPoklopFirst();        // Poklop ("Intro") -> Snekoun ("Poklop")
