@@ -29,6 +29,10 @@ void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival
 }
 
 void GameWalk::expectSaved(const std::string& when) {
+    expectSavedAs(game::States::maxLevel, game::States::resumeLevel, when);
+}
+
+void GameWalk::expectSavedAs(std::int32_t maxLevel, std::int32_t resumeLevel, const std::string& when) {
     const auto path = host::filesystem::File::applicationStorageDirectory()->path() / core::Global::saveFileName;
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << "no save file " << when << " (" << path << ")";
@@ -40,8 +44,15 @@ void GameWalk::expectSaved(const std::string& when) {
         for (std::size_t i = at; i < at + 4; ++i) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
         return static_cast<std::int32_t>(n);
     };
-    EXPECT_EQ(number(0), game::States::maxLevel) << "the saved highest slot " << when;
-    EXPECT_EQ(number(4), game::States::resumeLevel) << "the saved slot to resume " << when;
+    EXPECT_EQ(number(0), maxLevel) << "the saved highest slot " << when;
+    EXPECT_EQ(number(4), resumeLevel) << "the saved slot to resume " << when;
+}
+
+void GameWalk::record(const std::string& line) {
+    static const std::string prefix = "addAchievement(\"";
+    if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 2)
+        achievements_.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 2));
+    Playthrough::record(line);
 }
 
 bool GameWalk::achieved(const std::string& name) const { return heard("addAchievement(\"" + name + "\")"); }

@@ -10,7 +10,9 @@
 // waits for the next scene. Steps can be chained from any point by booting at a step's scene with
 // the tables that step expects; the whole-game test chains all of them from the logo.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/Playthrough.h"
 
@@ -23,6 +25,10 @@ protected:
     void expectExitTo(const std::string& scene, const std::string& arrival);
     // Whether the game service was told of the achievement `name` since the last clearRecords().
     bool achieved(const std::string& name) const;
+    // Every achievement the game service was told of since the fixture began, in order, whatever
+    // clearRecords() dropped since (a whole walk checks that every level reported its own).
+    const std::vector<std::string>& achievementsSoFar() const { return achievements_; }
+    void record(const std::string& line) override;
     // Whether the running scene got `label` since the last clearRecords(), or gets it within
     // `limit` seconds (for labels that may come while the step still waits for another).
     bool reached(const std::string& label, double limit = 30);
@@ -35,6 +41,8 @@ protected:
     // Whether the save file holds the progress record of game::States (the highest slot reached
     // and the slot to resume), as a restart would read it; `when` names the moment in failures.
     void expectSaved(const std::string& when);
+    // Whether the save file holds these numbers (where the run's progress differs from the save).
+    void expectSavedAs(std::int32_t maxLevel, std::int32_t resumeLevel, const std::string& when);
 
     // ---- the opening (GameWalkOpening.cpp) ----
     // The logo played to its exit: the tap once it rests, and the fade to `next` ("Logo"): the
@@ -73,6 +81,9 @@ protected:
     void walkTuleni();             // -> Majak ("TuleniBalon")
     void walkMajakBack();          // Majak ("TuleniBalon") -> Konec ("Majak")
     void walkKonec();              // -> Logo ("Konec")
+
+private:
+    std::vector<std::string> achievements_;
 };
 
 }  // namespace km2test
