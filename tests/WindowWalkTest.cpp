@@ -1,9 +1,10 @@
-// The opening of the game in the real window: a first start walked from the logo through the
-// intro to the hub asteroid and on to the snail, once on the SDL window back end (on a display
-// server, OpenGL, the window's compositor; CI runs it under Xvfb) and once headless on the GL
-// device, with the same touches on the same stepped clock. The picture at every arrival (once
-// the arrival's fade-in is over) goes to <build>/window-walk/<n>-<Scene>.png; each must show
-// something, differ from the one before, and look like the headless picture of the same arrival.
+// Parts of the whole-game walk in the real window: the opening (a first start from the logo through
+// the intro to the hub asteroid and on to the snail) and the coast (the lighthouse, the seals, the
+// lighthouse again and the ending), each once on the SDL window back end (on a display server,
+// OpenGL, the window's compositor; CI runs it under Xvfb) and once headless on the GL device, with
+// the same touches on the same stepped clock. The picture at every arrival (once the arrival's
+// fade-in is over) goes to <build>/window-walk/<n>-<Scene>.png; each must show something, differ
+// from the one before, and look like the headless picture of the same arrival.
 //
 // Without a display server or OpenGL the test skips with the reason; with KM2_REQUIRE_WINDOW set
 // (the ctest entry that runs it under xvfb-run sets it) a skip is a failure instead, so that the
@@ -24,7 +25,7 @@
 #include "host/sdl/SdlRuntime.h"
 #include "host/sdl/Window.h"
 #include "support/Golden.h"
-#include "support/Playthrough.h"
+#include "support/GameWalk.h"
 
 namespace {
 
@@ -42,49 +43,40 @@ struct Arrival {
     std::string runtime;  // "headless", or the window's video driver ("x11", ...)
 };
 
-// One run of the opening, headless or in the window (open one before play()).
-class OpeningRun : public km2test::Playthrough {
+// One run of a part of the whole-game walk, headless or in the window (open one before play()).
+class WalkRun : public km2test::GameWalk {
 public:
-    OpeningRun() { runtime.stage().setStageSize(kWidth, kHeight); }
+    enum class Part { Opening, Coast };
+
+    WalkRun() { runtime.stage().setStageSize(kWidth, kHeight); }
     void TestBody() override {}
 
     using Playthrough::useGl;
     using Playthrough::useWindow;
 
-    // Logo -> Intro -> Poklop -> Snekoun as a first start: the logo tapped once it rests, the
-    // kennel tapped in the intro, the aphid carried to the tendril that holds the gnome and the
-    // gnome sent on to the snail. Each arrival is recorded once its fade-in is over.
-    void play(std::vector<Arrival>& arrivals) {
-        boot("Logo");
-        arrived(arrivals, "Logo");
-        ASSERT_TRUE(until("Logo")) << dump();
-        tap("Logo");
-        ASSERT_TRUE(until("LogoPryc")) << dump();
-
-        ASSERT_TRUE(untilScene("Intro")) << dump();
-        arrived(arrivals, "Intro");
-        ASSERT_TRUE(until("UfonTrha")) << dump();
-        tap("Bouda");
-        ASSERT_TRUE(until("UfouniPryc")) << dump();
-        fadeEnd();
-        fadeEnd();
-        ASSERT_TRUE(until("Leti")) << dump();
-        fadeEnd();
-        ASSERT_TRUE(until("RaketyMizi")) << dump();
-
-        ASSERT_TRUE(untilScene("Poklop")) << dump();
-        arrived(arrivals, "Poklop");
-        ASSERT_TRUE(until("Lapeny", 15)) << dump();
-        // The aphid hangs 60 points (scaled for the screen) above the finger: aim it at the drop.
-        host::geom::Point drop = centreOf("MsiceDrop");
-        drop.y += 60 * core::Global::scaleByDPI();
-        dragTo("Msice", drop, 40);
-        ASSERT_TRUE(until("Pusteny")) << dump();
-        tap("P0");
-        ASSERT_TRUE(until("OdchodSnekoun")) << dump();
-
-        ASSERT_TRUE(untilScene("Snekoun")) << dump();
-        arrived(arrivals, "Snekoun");
+    // The opening: Logo -> Intro -> Poklop -> Snekoun as a first start. The coast: the lighthouse
+    // from the forest, the seals, the lighthouse again and the ending. Each arrival is recorded
+    // once its fade-in is over.
+    void play(Part part, std::vector<Arrival>& arrivals) {
+        if (part == Part::Opening) {
+            boot("Logo");
+            arrived(arrivals, "Logo");
+            ASSERT_NO_FATAL_FAILURE(walkLogo());
+            arrived(arrivals, "Intro");
+            ASSERT_NO_FATAL_FAILURE(walkIntro());
+            arrived(arrivals, "Poklop");
+            ASSERT_NO_FATAL_FAILURE(walkPoklopFirst());
+            arrived(arrivals, "Snekoun");
+        } else {
+            boot("Majak", "Les", {.resumeLevel = 10, .maxLevel = 10});
+            arrived(arrivals, "Majak");
+            ASSERT_NO_FATAL_FAILURE(walkMajakFirst());
+            arrived(arrivals, "Tuleni");
+            ASSERT_NO_FATAL_FAILURE(walkTuleni());
+            arrived(arrivals, "Majak");
+            ASSERT_NO_FATAL_FAILURE(walkMajakBack());
+            arrived(arrivals, "Konec");
+        }
     }
 
 private:
@@ -92,6 +84,7 @@ private:
         fadeEnd();
         auto* window = dynamic_cast<host::sdl::SdlRuntime*>(host::Runtime::current());
         ASSERT_TRUE(!window || window->steppedClock());
+        ASSERT_EQ(core::Global::currentLevel, scene) << dump();
         arrivals.push_back({scene, screenshot(), host::Runtime::current()->now(), dump(),
                             window ? window->window().driverName() : "headless"});
     }
@@ -107,35 +100,36 @@ std::filesystem::path pictureDir() {
     return dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "km2-window-walk";
 }
 
-TEST(WindowWalk, TheOpeningInTheWindowLooksAsOnTheHeadlessGpu) {
-    const std::vector<std::string> scenes = {"Logo", "Intro", "Poklop", "Snekoun"};
+// Plays the part in the window and headless on the GL device and compares the arrivals; the
+// pictures go to <dir>/<first>-<n>-<Scene>.png (and .headless.png beside them).
+void walkInBoth(WalkRun::Part part, const std::vector<std::string>& scenes, int first) {
     std::vector<Arrival> window, headless;
     std::string why;
     {
-        OpeningRun run;
+        WalkRun run;
         if (!run.useWindow(&why)) {
             if (windowRequired()) FAIL() << "KM2_REQUIRE_WINDOW is set but no window opens: " << why;
             GTEST_SKIP() << "no window with an OpenGL 3.3 context here: " << why;
         }
-        run.play(window);
+        run.play(part, window);
     }
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
     {
-        OpeningRun run;
+        WalkRun run;
         if (!run.useGl(&why)) {
             if (windowRequired()) FAIL() << "KM2_REQUIRE_WINDOW is set but there is no headless OpenGL: " << why;
             GTEST_SKIP() << "no EGL/OpenGL 3.3 context for the headless pictures: " << why;
         }
-        run.play(headless);
+        run.play(part, headless);
     }
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
     ASSERT_EQ(window.size(), scenes.size());
     ASSERT_EQ(headless.size(), scenes.size());
 
     const std::filesystem::path dir = pictureDir();
     std::filesystem::create_directories(dir);
     for (std::size_t i = 0; i < scenes.size(); ++i) {
-        const std::string name = std::to_string(i + 1) + "-" + scenes[i];
+        const std::string name = std::to_string(first + static_cast<int>(i)) + "-" + scenes[i];
         host::display::PngWriter::writeFile(*window[i].picture, (dir / (name + ".png")).string());
         host::display::PngWriter::writeFile(*headless[i].picture, (dir / (name + ".headless.png")).string());
     }
@@ -162,6 +156,15 @@ TEST(WindowWalk, TheOpeningInTheWindowLooksAsOnTheHeadlessGpu) {
         EXPECT_LT(apart.differingShare, 0.01) << "mean channel difference " << apart.meanChannelDifference;
         EXPECT_LT(apart.meanChannelDifference, 2.0) << "share of differing pixels " << apart.differingShare;
     }
+}
+
+TEST(WindowWalk, TheOpeningInTheWindowLooksAsOnTheHeadlessGpu) {
+    walkInBoth(WalkRun::Part::Opening, {"Logo", "Intro", "Poklop", "Snekoun"}, 1);
+}
+
+// The lighthouse and the seals, both visits of the lighthouse and the way into the ending.
+TEST(WindowWalk, TheLighthouseAndTheSealsInTheWindowLookAsOnTheHeadlessGpu) {
+    walkInBoth(WalkRun::Part::Coast, {"Majak", "Tuleni", "Majak", "Konec"}, 5);
 }
 
 }  // namespace

@@ -68,6 +68,26 @@ bool GameWalk::reached(const std::string& label, double limit) {
     return until(label, limit);
 }
 
+bool GameWalk::settled(const std::string& label, double limit) {
+    const std::string suffix = ", \"" + label + "\")";
+    const std::vector<std::string>& lines = records();
+    std::size_t from = lines.size();
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].rfind("startScene(", 0) == 0) {
+            from = i;
+            break;
+        }
+    }
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return true;
+        }
+    }
+    return until(label, limit);
+}
+
 void GameWalk::carry(const std::string& from, const std::string& to, double raise, double dx) {
     host::geom::Point at = centreOf(to);
     at.x -= dx;

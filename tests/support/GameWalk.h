@@ -32,6 +32,10 @@ protected:
     // Whether the running scene got `label` since the last clearRecords(), or gets it within
     // `limit` seconds (for labels that may come while the step still waits for another).
     bool reached(const std::string& label, double limit = 30);
+    // Whether the running scene got `label` since it started, or gets it within `limit` seconds:
+    // for the label a scene raises as it settles after its arrival, which a caller that ran frames
+    // since the arrival (to let a fade-in end, say) may have let pass.
+    bool settled(const std::string& label, double limit = 30);
     // Carries the item that a finger lifts on `from` onto `to`: the finger is held until the 0.5 s
     // lift has risen and comes up where the scene's drop point lies on the centre of `to`. The
     // scenes test the point under the lifted picture: the finger raised by `raise` points times

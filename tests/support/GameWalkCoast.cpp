@@ -266,8 +266,8 @@ void GameWalk::walkMajakFirst() {
     ASSERT_EQ(core::Global::instance().lastScenePosition, "Les");
     expectCoast({}, {}, "arrived from the forest");
     EXPECT_EQ(frameOf(lighthouse->animBalonek), 1) << "the stand shows the table's balloon";
+    ASSERT_TRUE(settled("NaA")) << dump();
     clearRecords();
-    ASSERT_TRUE(until("NaA")) << dump();
     EXPECT_EQ(lighthouse->skretPozice, 0);
     fadeEnd();
     tap("Balonek");
@@ -292,8 +292,8 @@ void GameWalk::walkTuleni() {
     ASSERT_EQ(core::Global::instance().lastScenePosition, "Majak");
     expectCoast(kBalloonFetched, {}, "arrived from the lighthouse: both tables kept");
     EXPECT_EQ(frameOf(seals->animBalonek), 1) << "no balloon on the chimney yet";
+    ASSERT_TRUE(settled("Stoji")) << dump();
     clearRecords();
-    ASSERT_TRUE(until("Stoji")) << dump();
     fadeEnd();
 
     // The balloon onto the chimney: the level is reached.
@@ -374,9 +374,9 @@ void GameWalk::walkMajakBack() {
     ASSERT_TRUE(lighthouse) << dump();
     ASSERT_EQ(core::Global::instance().lastScenePosition, "TuleniBalon");
     expectCoast(kBalloonFetched, kPitchforkDown, "arrived from the seals: both tables kept");
-    EXPECT_EQ(frameOf(lighthouse->animSkret), 11) << "back with the balloon";
+    EXPECT_TRUE(heard(R"(gotoAndStop("Skret", 11))")) << "back with the balloon\n" << dump();
+    ASSERT_TRUE(settled("NaA")) << dump();
     clearRecords();
-    ASSERT_TRUE(until("NaA")) << dump();
     EXPECT_EQ(enabledSensors(), (Names{"Dmychadlo", "Pumpa", "Balonek", "SkBalon"}));
     fadeEnd();
 
