@@ -1,5 +1,5 @@
 // Frame time of the engine (advance + render) with 500, 2,000 and 10,000 moving images on one
-// texture, bouncing around a 1024 x 768 stage:
+// texture, bouncing around a 1024 x 768 stage (support/PlainImages):
 //   BM_EngineNull  on the NullDevice: the CPU side alone (tree update, batching, uploads and
 //                  draw calls as far as the context goes);
 //   BM_EngineGl    on the GL device over EGL (llvmpipe here), waiting for the GPU each frame;
@@ -13,18 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <random>
 #include <vector>
 
-#include "engine/animation/IAnimatable.h"
-#include "engine/animation/Juggler.h"
-#include "engine/display/Image.h"
-#include "engine/display/Sprite.h"
-#include "engine/textures/Texture.h"
-#include "host/display/BitmapData.h"
-#include "host/geom/Rectangle.h"
 #include "support/AllocationCounter.h"
 #include "support/HeadlessEngineScene.h"
+#include "support/PlainImages.h"
 #include "support/RawGlQuads.h"
 
 namespace {
@@ -33,31 +26,13 @@ using bench::support::AllocationCounter;
 using bench::support::FrameCost;
 using bench::support::HeadlessEngineScene;
 using bench::support::measure;
-using lang::Ref;
+using bench::support::PlainImages;
+using bench::support::Walker;
 
 constexpr int kWidth = HeadlessEngineScene::kWidth;
 constexpr int kHeight = HeadlessEngineScene::kHeight;
-constexpr double kSide = 32;  // image size in points
+constexpr double kSide = Walker::kSide;
 constexpr double kStep = HeadlessEngineScene::kStep;
-
-// Position and velocity of one moving image; the same walk for the engine and the raw path.
-struct Walker {
-    double x, y, vx, vy;
-    void step(double dt) {
-        x += vx * dt;
-        y += vy * dt;
-        if (x < 0 || x > kWidth - kSide) vx = -vx;
-        if (y < 0 || y > kHeight - kSide) vy = -vy;
-    }
-};
-
-std::vector<Walker> makeWalkers(int n) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> px(0, kWidth - kSide), py(0, kHeight - kSide), v(-200, 200);
-    std::vector<Walker> walkers(static_cast<std::size_t>(n));
-    for (Walker& w : walkers) w = {px(rng), py(rng), v(rng), v(rng)};
-    return walkers;
-}
 
 std::map<int, FrameCost>& rawCosts() {
     static std::map<int, FrameCost> costs;
@@ -66,62 +41,19 @@ std::map<int, FrameCost>& rawCosts() {
 
 // --- engine ------------------------------------------------------------------------------------
 
-// Moves every image each advanceTime, as a scene's animation would.
-class Mover : public lang::Object, public engine::animation::IAnimatable {
-public:
-    void advanceTime(double time) override {
-        for (std::size_t i = 0; i < walkers.size(); ++i) {
-            walkers[i].step(time);
-            images[i]->setX(walkers[i].x);
-            images[i]->setY(walkers[i].y);
-        }
-    }
-    std::vector<Walker> walkers;
-    std::vector<Ref<engine::display::Image>> images;
-};
-
-struct EngineScene {
-    HeadlessEngineScene headless;
-    Ref<Mover> mover;
-
-    bool init(bool withGl, int images) {
-        if (!headless.init(withGl)) return false;
-        Ref<host::display::BitmapData> bitmap = lang::make<host::display::BitmapData>(64, 64, true, 0xC0FF8040);
-        Ref<engine::textures::Texture> atlas = engine::textures::Texture::fromBitmapData(bitmap, false);
-        const host::geom::Rectangle region(0, 0, kSide, kSide);
-        Ref<engine::textures::Texture> texture = engine::textures::Texture::fromTexture(atlas, &region);
-        mover = lang::make<Mover>();
-        mover->walkers = makeWalkers(images);
-        engine::display::Sprite& root = headless.root();
-        for (int i = 0; i < images; ++i) {
-            Ref<engine::display::Image> image = lang::make<engine::display::Image>(texture);
-            root.addChild(image);
-            mover->images.push_back(image);
-        }
-        headless.engine().juggler()->add(mover);
-        headless.engine().start();
-        return true;
-    }
-
-    ~EngineScene() {
-        headless.disposeEngine();
-        mover = nullptr;
-    }
-};
-
 void runEngine(benchmark::State& state, bool withGl) {
     const int images = static_cast<int>(state.range(0));
-    EngineScene scene;
+    PlainImages scene;
     if (!scene.init(withGl, images)) {
         state.SkipWithError("no context");
         return;
     }
-    for (int i = 0; i < 10; ++i) scene.headless.frame();  // warm: programs, buffers, capacities
+    for (int i = 0; i < 10; ++i) scene.frame();  // warm: programs, buffers, capacities
     const long allocationsBefore = AllocationCounter::count();
-    const FrameCost cost = measure(state, [&] { scene.headless.frame(); });
+    const FrameCost cost = measure(state, [&] { scene.frame(); });
     AllocationCounter::report(state, allocationsBefore);
     state.counters["images"] = images;
-    state.counters["draws"] = scene.headless.engine().support().drawCount();
+    state.counters["draws"] = scene.scene().engine().support().drawCount();
     if (withGl) {
         const auto found = rawCosts().find(images);
         if (found != rawCosts().end()) {
@@ -144,7 +76,7 @@ struct RawScene {
 
     bool init(int quads) {
         if (!baseline.init(kWidth, kHeight, quads, {0xC0C06030u})) return false;
-        walkers = makeWalkers(quads);
+        walkers = bench::support::makeWalkers(quads);
         vertices.assign(static_cast<std::size_t>(quads) * 32, 1.0);
         for (int q = 0; q < quads; ++q) {
             const double us[4] = {0, 0.5, 0, 0.5}, vs[4] = {0, 0, 0.5, 0.5};

@@ -23,9 +23,11 @@ add_library(km2_bench_rawgl STATIC
 )
 target_include_directories(km2_bench_rawgl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(km2_bench_rawgl PUBLIC km2_host)
-# The headless engine scene and frame-cost measurement of the engine-level benchmarks.
+# The headless engine scene and frame-cost measurement of the engine-level benchmarks, and the
+# frame of plain images that frames of drawn objects are measured against.
 add_library(km2_bench_scene STATIC
   ${KM2_PKG_DIR}/HeadlessEngineScene.cpp
+  ${KM2_PKG_DIR}/PlainImages.cpp
 )
 target_include_directories(km2_bench_scene PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(km2_bench_scene PUBLIC km2_engine benchmark::benchmark)

@@ -115,6 +115,12 @@ Context3D::~Context3D() {
     }
 }
 
+std::size_t Context3D::liveResources() const noexcept {
+    std::size_t n = 0;
+    for (const ContextResource* r = resources_; r; r = r->next_) n += r->disposed_ ? 0 : 1;
+    return n;
+}
+
 void Context3D::link(ContextResource* r) noexcept {
     r->prev_ = nullptr;
     r->next_ = resources_;

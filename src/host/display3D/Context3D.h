@@ -146,6 +146,9 @@ public:
     void log(std::string entry);
     // Draw calls since the context was made.
     std::uint64_t drawCount() const noexcept { return draws_; }
+    // The resources made by this context that hold a device object (textures, buffers, programs
+    // not yet disposed): what a level left behind shows here even where the device keeps nothing.
+    std::size_t liveResources() const noexcept;
 
     // Register file limits of this context's profile.
     int vertexConstantLimit() const noexcept { return vertexLimit_; }

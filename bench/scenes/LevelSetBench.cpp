@@ -1,0 +1,307 @@
+// The real game on the synthetic level set (the build's levelset/), with the real scene classes:
+//
+//   BM_DrawnObjects/<scene>:<arrival>
+//       every scene at every arrival the game leads to, entered as a fade's end enters it, 3 s of
+//       frames past its opening fade, then 2 s of frames: the display objects a frame draws
+//       ("objects", its most and its mean; "quads" counts a quad batch's quads), and the
+//       main-thread CPU time of a frame on the null device. The survey that picks the scene below.
+//   BM_BusiestSceneFrame/null, /gl
+//       a frame of the busiest scene (kBusiest) against the limit: a frame of as many plain images
+//       (support/PlainImages, one texture, all in one draw) as that frame draws objects, on the
+//       same device. null: main-thread CPU time, "cpu_ratio" = scene / plain; gl (EGL
+//       surfaceless, waiting for the GPU each frame; skipped where there is no GL): wall time,
+//       "ratio" = scene / plain and "cpu_ratio". Also the heap allocations per scene frame
+//       ("allocs").
+//   BM_LevelSwitch/null, /gl
+//       between two real levels, "Les" and "Nora" in turn: the request (the running scene and its
+//       level released), the other level loaded, its scene started and its first frame, on the
+//       real clock with frames paced at 60 per second as a window paces them. "seconds" per
+//       switch, "ratio_to_target" to the shell's 300 ms, "cpu_seconds" of the main thread in
+//       that time and the frames it took.
+//   BM_MemoryAfter50SceneSwitches
+//       seven scenes entered in turn, 1 s of frames each: what the process and the engine hold
+//       after switch 50 against after switch 1 (the same scene both times): resident memory, the
+//       engine heap's granted bytes, the registry's base textures and the GPU resources of the
+//       engine's context; each "*_ratio" should stay at 1.
+//
+// The frame rows run on the virtual clock (each frame 1/60 s of game time, turns immediate).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Global.h"
+#include "engine/core/Engine.h"
+#include "engine/display/Stage.h"
+#include "support/AllocationCounter.h"
+#include "support/HeadlessEngineScene.h"
+#include "support/HeadlessGame.h"
+#include "support/PlainImages.h"
+
+namespace {
+
+using bench::support::AllocationCounter;
+using bench::support::FrameCost;
+using bench::support::threadCpuSeconds;
+using km2bench::LevelSetGame;
+
+struct Arrival {
+    const char* scene;
+    const char* arrival;
+};
+
+// Every scene at every arrival position the game's exits store for it (the logo at the start).
+const std::vector<Arrival> kArrivals = {
+    {"Logo", ""},           {"Intro", "Logo"},           {"Poklop", "Intro"},      {"Poklop", "Snekoun"},
+    {"Poklop", "Budoar"},   {"Snekoun", "Poklop"},       {"Sopouch", "Poklop"},    {"Kompotarna", "Sopouch"},
+    {"Kompotarna", "Kanal"}, {"Kompotarna", "Strojovna"}, {"Kanalizace", "Lednicka"}, {"Kanalizace", "Strojovna"},
+    {"Strojovna", "Kompotarna"}, {"Strojovna", "Kanalizace"}, {"Budoar", "Strojovna"}, {"Planina", "Poklop"},
+    {"Les", "Planina"},     {"Les", "Nora"},             {"Nora", "Les"},          {"Majak", "Les"},
+    {"Majak", "Tuleni"},    {"Majak", "TuleniBalon"},    {"Tuleni", "Majak"},      {"Konec", "Majak"},
+};
+
+// The busiest scene, from the survey rows above (Release build, null device): TODO fill in.
+constexpr Arrival kBusiest = {"Les", "Planina"};
+
+constexpr double kPastOpening = 3.0;  // seconds of frames after a scene starts: past its fade in
+
+LevelSetGame::Device deviceOf(const benchmark::State& state) {
+    return state.range(0) ? LevelSetGame::Device::Gl : LevelSetGame::Device::Null;
+}
+
+engine::display::Stage& engineStage(LevelSetGame& game) { return *game.main().mEngine->stage(); }
+
+// The survey shares one game: each row enters its scene from the one before. The other rows make
+// their own game and end the survey's first (the game is one per process).
+std::unique_ptr<LevelSetGame>& surveyGameSlot() {
+    static std::unique_ptr<LevelSetGame> game;
+    return game;
+}
+LevelSetGame& surveyGame() {
+    if (!surveyGameSlot()) surveyGameSlot() = std::make_unique<LevelSetGame>(KM2_LEVELSET_DIR, LevelSetGame::Device::Null);
+    return *surveyGameSlot();
+}
+void endSurvey() { surveyGameSlot().reset(); }
+
+void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
+    LevelSetGame& game = surveyGame();
+    if (!game.started()) {
+        state.SkipWithError(game.problem().c_str());
+        return;
+    }
+    if (!(std::string(at.scene) == "Logo" && core::Global::currentScene &&
+          core::Global::currentScene->className() == "Logo") &&
+        !game.enter(at.scene, at.arrival)) {
+        state.SkipWithError((std::string("the scene did not start: ") + at.scene).c_str());
+        return;
+    }
+    game.run(kPastOpening);
+    std::int64_t most = 0, sum = 0, quads = 0, frames = 0;
+    double cpu = 0, screens = 0;
+    for (auto _ : state) {
+        const double cpu0 = threadCpuSeconds();
+        game.frame();
+        cpu += threadCpuSeconds() - cpu0;
+        state.PauseTiming();
+        // Frames after the scene has left on its own (an intro, the ending) are not its frames.
+        if (core::Global::currentScene && core::Global::currentScene->className() == at.scene) {
+            const km2bench::DrawnObjects drawn = km2bench::drawnObjects(engineStage(game));
+            most = std::max<std::int64_t>(most, drawn.objects);
+            quads = std::max<std::int64_t>(quads, drawn.quads);
+            screens = std::max(screens, drawn.screens);
+            sum += drawn.objects;
+            ++frames;
+        }
+        state.ResumeTiming();
+    }
+    if (!game.firstError().empty()) {
+        state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
+        return;
+    }
+    state.counters["objects"] = static_cast<double>(most);
+    state.counters["objects_mean"] = frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0.0;
+    state.counters["quads"] = static_cast<double>(quads);
+    state.counters["screens"] = screens;
+    state.counters["cpu_ms_per_frame"] = cpu / static_cast<double>(state.iterations()) * 1000;
+    if (&at == &kArrivals.back()) endSurvey();
+}
+
+// Runs `frame` `n` times; the mean wall and main-thread CPU time of one.
+template <class Frame>
+FrameCost timeFrames(std::int64_t n, Frame&& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu0 = threadCpuSeconds();
+    for (std::int64_t i = 0; i < n; ++i) frame();
+    const double count = static_cast<double>(n);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count,
+            (threadCpuSeconds() - cpu0) / count};
+}
+
+void BM_BusiestSceneFrame(benchmark::State& state) {
+    endSurvey();
+    const bool gl = deviceOf(state) == LevelSetGame::Device::Gl;
+    FrameCost scene;
+    km2bench::DrawnObjects drawn;
+    {
+        LevelSetGame game(KM2_LEVELSET_DIR, deviceOf(state));
+        if (!game.started()) {
+            state.SkipWithError(game.problem().c_str());
+            return;
+        }
+        if (!game.enter(kBusiest.scene, kBusiest.arrival)) {
+            state.SkipWithError("the busiest scene did not start");
+            return;
+        }
+        game.run(kPastOpening);
+        drawn = km2bench::drawnObjects(engineStage(game));
+        const long before = AllocationCounter::count();
+        scene = bench::support::measure(state, [&] { game.frame(); });
+        AllocationCounter::report(state, before);
+        state.counters["draws"] = game.main().mEngine->support().drawCount();
+        if (!game.firstError().empty()) {
+            state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
+            return;
+        }
+    }
+    // The limit: as many plain images, as many frames, on the same device.
+    bench::support::PlainImages plain;
+    if (!plain.init(gl, drawn.objects)) {
+        state.SkipWithError("no context for the plain images");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) plain.frame();
+    const FrameCost limit = timeFrames(state.iterations(), [&] { plain.frame(); });
+    state.counters["objects"] = drawn.objects;
+    state.counters["quads"] = drawn.quads;
+    state.counters["screens"] = drawn.screens;
+    state.counters["plain_screens"] = km2bench::drawnObjects(*plain.scene().engine().stage()).screens;
+    state.counters["cpu_ms_per_frame"] = scene.cpu * 1000;
+    state.counters["plain_cpu_ms_per_frame"] = limit.cpu * 1000;
+    state.counters["cpu_ratio"] = scene.cpu / limit.cpu;
+    if (gl) {
+        state.counters["ms_per_frame"] = scene.wall * 1000;
+        state.counters["plain_ms_per_frame"] = limit.wall * 1000;
+        state.counters["ratio"] = scene.wall / limit.wall;
+    }
+}
+
+void BM_LevelSwitch(benchmark::State& state) {
+    endSurvey();
+    LevelSetGame game(KM2_LEVELSET_DIR, deviceOf(state), true);
+    if (!game.started()) {
+        state.SkipWithError(game.problem().c_str());
+        return;
+    }
+    if (!game.enter("Les", "Planina")) {
+        state.SkipWithError("Les did not start");
+        return;
+    }
+    game.run(1.0);
+    const Arrival next[] = {{"Nora", "Les"}, {"Les", "Nora"}};
+    double seconds = 0, cpu = 0;
+    std::int64_t frames = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const Arrival to = next[i++ % 2];
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuSeconds();
+        core::Global::instance().lastScenePosition = lang::String(to.arrival);
+        core::Global::instance().loadScene(to.scene);
+        const auto running = [&] {
+            return core::Global::currentScene && core::Global::currentScene->className() == to.scene &&
+                   !core::Global::isLoadingScene;
+        };
+        for (int f = 0; f < 600 && !running(); ++f, ++frames) game.frame();
+        if (!running()) {
+            state.SkipWithError((std::string("no switch to ") + to.scene).c_str());
+            return;
+        }
+        game.frame();  // the new scene's first frame
+        ++frames;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += threadCpuSeconds() - cpu0;
+        state.PauseTiming();
+        game.run(0.5);
+        state.ResumeTiming();
+    }
+    if (!game.firstError().empty()) {
+        state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["seconds"] = seconds / n;
+    state.counters["ratio_to_target"] = seconds / n / 0.3;
+    state.counters["cpu_seconds"] = cpu / n;
+    state.counters["frames"] = static_cast<double>(frames) / n;
+}
+
+void BM_MemoryAfter50SceneSwitches(benchmark::State& state) {
+    endSurvey();
+    // Seven scenes in turn: switch k enters kCycle[k % 7], so switches 1, 8 and 50 all enter the
+    // second one; by switch 8 every level of the cycle has been loaded and released once.
+    static const Arrival kCycle[] = {{"Poklop", "Snekoun"},  {"Sopouch", "Poklop"},    {"Kompotarna", "Sopouch"},
+                                     {"Kanalizace", "Lednicka"}, {"Strojovna", "Kompotarna"}, {"Les", "Planina"},
+                                     {"Nora", "Les"}};
+    for (auto _ : state) {
+        LevelSetGame game(KM2_LEVELSET_DIR, LevelSetGame::Device::Null);
+        if (!game.started()) {
+            state.SkipWithError(game.problem().c_str());
+            return;
+        }
+        km2bench::Footprint first, cycle, last;
+        for (int k = 0; k <= 50; ++k) {
+            const Arrival at = kCycle[k % 7];
+            if (!game.enter(at.scene, at.arrival)) {
+                state.SkipWithError((std::string("the scene did not start: ") + at.scene).c_str());
+                return;
+            }
+            game.run(1.0);
+            if (k == 1) first = km2bench::footprint(game.main());
+            if (k == 8) cycle = km2bench::footprint(game.main());
+            if (k == 50) last = km2bench::footprint(game.main());
+        }
+        if (!game.firstError().empty()) {
+            state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
+            return;
+        }
+        auto ratio = [](std::int64_t after, std::int64_t before) {
+            return before ? static_cast<double>(after) / static_cast<double>(before) : (after ? 1e9 : 1.0);
+        };
+        // After 50 against after 1: what the brief of the benchmark asks. The base textures and GPU
+        // resources grow by design until every level was visited once: a level's image-file
+        // textures (its small palette) stay for the run, only its ATF textures go with it.
+        state.counters["rss_kb_after_1"] = static_cast<double>(first.residentKb);
+        state.counters["rss_kb_after_50"] = static_cast<double>(last.residentKb);
+        state.counters["rss_ratio"] = ratio(last.residentKb, first.residentKb);
+        state.counters["heap_bytes_after_1"] = static_cast<double>(first.heapBytes);
+        state.counters["heap_ratio"] = ratio(last.heapBytes, first.heapBytes);
+        state.counters["textures_after_1"] = static_cast<double>(first.baseTextures);
+        state.counters["textures_ratio"] = ratio(last.baseTextures, first.baseTextures);
+        state.counters["gpu_resources_after_1"] = static_cast<double>(first.gpuResources);
+        state.counters["gpu_resources_ratio"] = ratio(last.gpuResources, first.gpuResources);
+        // After 50 against after 8: a leak shows as growth past the first round of the cycle.
+        state.counters["rss_ratio_to_8"] = ratio(last.residentKb, cycle.residentKb);
+        state.counters["heap_ratio_to_8"] = ratio(last.heapBytes, cycle.heapBytes);
+        state.counters["textures_ratio_to_8"] = ratio(last.baseTextures, cycle.baseTextures);
+        state.counters["gpu_resources_ratio_to_8"] = ratio(last.gpuResources, cycle.gpuResources);
+    }
+}
+
+const bool registered = [] {
+    for (const Arrival& at : kArrivals) {
+        benchmark::RegisterBenchmark(("BM_DrawnObjects/" + std::string(at.scene) + ":" + at.arrival).c_str(),
+                                     [&at](benchmark::State& state) { BM_DrawnObjects(state, at); })
+            ->Iterations(120)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK(BM_BusiestSceneFrame)->ArgName("gl")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSwitch)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfter50SceneSwitches)->Iterations(1)->Unit(benchmark::kSecond);
