@@ -3,8 +3,10 @@
 //   BM_DrawnObjects/<scene>:<arrival>
 //       every scene at every arrival the game leads to, entered as a fade's end enters it, 3 s of
 //       frames past its opening fade, then 2 s of frames: the display objects a frame draws
-//       ("objects", its most and its mean; "quads" counts a quad batch's quads), and the
-//       main-thread CPU time of a frame on the null device. The survey that picks the scene below.
+//       ("objects", its most and its mean; "quads" counts a quad batch's quads; "screens" is the
+//       area they cover, in stages), and the main-thread CPU time of a frame on the null device;
+//       "frames" says how many of the 120 were the scene's (some leave on their own). The survey
+//       that picks the scene below.
 //   BM_BusiestSceneFrame/null, /gl
 //       a frame of the busiest scene (kBusiest) against the limit: a frame of as many plain images
 //       (support/PlainImages, one texture, all in one draw) as that frame draws objects, on the
@@ -63,7 +65,11 @@ const std::vector<Arrival> kArrivals = {
     {"Majak", "Tuleni"},    {"Majak", "TuleniBalon"},    {"Tuleni", "Majak"},      {"Konec", "Majak"},
 };
 
-// The busiest scene, from the survey rows above (Release build, null device): TODO fill in.
+// The busiest scene, from the survey rows: the forest at the arrival from the plain draws 146
+// objects (1.1 stages of area), the most of the 24 arrivals; next come the forest from the burrow
+// (140), the hub asteroid (126 to 129), the boiler room (113) and the pipe chamber (110). The forest is the
+// level with the most art on its one main layer, and the arrival from the plain shows six objects
+// that the arrival from the burrow does not.
 constexpr Arrival kBusiest = {"Les", "Planina"};
 
 constexpr double kPastOpening = 3.0;  // seconds of frames after a scene starts: past its fade in
@@ -101,13 +107,19 @@ void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
     game.run(kPastOpening);
     std::int64_t most = 0, sum = 0, quads = 0, frames = 0;
     double cpu = 0, screens = 0;
+    const auto inScene = [&] {
+        return core::Global::currentScene && core::Global::currentScene->className() == at.scene;
+    };
     for (auto _ : state) {
+        // Frames after the scene has left on its own (the intro, the sewer's first cut, the
+        // ending) belong to the next scene and its loading: neither counted nor timed.
+        const bool counted = inScene();
         const double cpu0 = threadCpuSeconds();
         game.frame();
-        cpu += threadCpuSeconds() - cpu0;
+        const double spent = threadCpuSeconds() - cpu0;
         state.PauseTiming();
-        // Frames after the scene has left on its own (an intro, the ending) are not its frames.
-        if (core::Global::currentScene && core::Global::currentScene->className() == at.scene) {
+        if (counted && inScene()) {
+            cpu += spent;
             const km2bench::DrawnObjects drawn = km2bench::drawnObjects(engineStage(game));
             most = std::max<std::int64_t>(most, drawn.objects);
             quads = std::max<std::int64_t>(quads, drawn.quads);
@@ -125,7 +137,8 @@ void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
     state.counters["objects_mean"] = frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0.0;
     state.counters["quads"] = static_cast<double>(quads);
     state.counters["screens"] = screens;
-    state.counters["cpu_ms_per_frame"] = cpu / static_cast<double>(state.iterations()) * 1000;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["cpu_ms_per_frame"] = frames ? cpu / static_cast<double>(frames) * 1000 : 0.0;
     if (&at == &kArrivals.back()) endSurvey();
 }
 

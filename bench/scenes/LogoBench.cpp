@@ -25,8 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_FirstFrameOfTheLogo(benchmark::State& state) {
-    host::setTraceSink([](const std::string&) {});
     for (auto _ : state) {
+        // Each start is a first start: the teardown below puts every static back, the trace sink too.
+        host::setTraceSink([](const std::string&) {});
         km2bench::RealClockRuntime runtime;
         host::Runtime::setCurrent(&runtime);
         host::filesystem::File::setApplicationDirectory(KM2_LEVELSET_DIR);
