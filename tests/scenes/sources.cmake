@@ -5,6 +5,7 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/KompotarnaTest.cpp
   ${KM2_PKG_DIR}/KonecTest.cpp
   ${KM2_PKG_DIR}/LesTest.cpp
+  ${KM2_PKG_DIR}/LevelSwitchTest.cpp
   ${KM2_PKG_DIR}/LogoTest.cpp
   ${KM2_PKG_DIR}/MajakTest.cpp
   ${KM2_PKG_DIR}/NoraTest.cpp

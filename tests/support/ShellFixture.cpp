@@ -13,7 +13,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/display/Stage.h"
 #include "engine/utils/memory/Memory.h"
 
+#include "core/Assets.h"
 #include "core/Global.h"
+#include "host/display3D/Context3D.h"
 #include "engine/core/Engine.h"
 #include "engine/events/TouchProcessor.h"
 #include "host/display/Sprite.h"
@@ -144,10 +146,12 @@ Footprint ShellTest::footprint() const {
         if (engine::core::Engine* engine = main->mEngine.get()) {
             f.listeners += engine->numEventListeners() + treeListeners(*engine->stage());
             for (const auto& entry : engine->juggler()->objects()) f.animatables += entry.object ? 1 : 0;
+            if (engine->context()) f.gpuResources = engine->context()->liveResources();
         }
     }
     f.timers = runtime.pendingTimers();
     f.sensors = core::Global::mSensors.size();
+    f.baseTextures = core::Assets::mBaseTextures.size();
     for (std::uint32_t length : engine::utils::memory::Memory::freeAreaLengths()) f.heapFreeBytes += length;
 #if defined(__SANITIZE_ADDRESS__)
     f.allocatedBytes = __sanitizer_get_current_allocated_bytes();

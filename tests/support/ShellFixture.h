@@ -44,10 +44,13 @@ void writeEmptyLevel(const std::filesystem::path& dataDir, const std::string& le
 // What a running game holds that a scene may leave behind: listeners anywhere (the engine
 // stage's whole tree, the engine, the native stage and its document object), animatables on the
 // engine's juggler (tweens, delayed calls, movies), pending runtime timers, registered sensors,
-// free bytes of the engine heap, and the bytes allocated (under AddressSanitizer; 0 elsewhere).
+// free bytes of the engine heap, the bytes allocated (under AddressSanitizer; 0 elsewhere), and
+// what a level may leave behind: the registry's base textures and the GPU resources (textures,
+// buffers, programs) of the engine's context.
 struct Footprint {
     std::size_t listeners = 0, animatables = 0, timers = 0, sensors = 0;
     std::uint64_t heapFreeBytes = 0, allocatedBytes = 0;
+    std::size_t baseTextures = 0, gpuResources = 0;
 };
 
 class ShellTest : public ::testing::Test {
