@@ -210,6 +210,20 @@ TEST(Context3DTest, DisposeFreesEveryObjectAndReportsDisposed) {
     EXPECT_NO_THROW(s.ctx->drawTriangles(s.ib));
 }
 
+TEST(Context3DTest, LiveResourcesCountWhatStillHoldsADeviceObject) {
+    QuadSetup s;  // a program, two buffers and a texture
+    EXPECT_EQ(s.ctx->liveResources(), 4u);
+    s.texture->dispose();
+    EXPECT_EQ(s.ctx->liveResources(), 3u);
+    s.ctx->setVertexBufferAt(0, nullptr);
+    s.ctx->setVertexBufferAt(1, nullptr);
+    s.ctx->setVertexBufferAt(2, nullptr);
+    s.vb = nullptr;  // dropped without dispose: gone with its last reference
+    EXPECT_EQ(s.ctx->liveResources(), 2u);
+    s.ctx->dispose(false);
+    EXPECT_EQ(s.ctx->liveResources(), 0u);
+}
+
 TEST(Context3DTest, ObjectsOutlivingTheirContextAreInert) {
     Ref<host::display3D::VertexBuffer3D> vb;
     {
