@@ -12,8 +12,9 @@
 //       (support/PlainImages, one texture, all in one draw) as that frame draws objects, on the
 //       same device. null: main-thread CPU time, "cpu_ratio" = scene / plain; gl (EGL
 //       surfaceless, waiting for the GPU each frame; skipped where there is no GL): wall time,
-//       "ratio" = scene / plain and "cpu_ratio". Also the heap allocations per scene frame
-//       ("allocs").
+//       "ratio" = scene / plain and "cpu_ratio", and "ratio_same_area" against as many plain
+//       images that together cover as much of the stage as the scene's objects ("screens").
+//       Also the heap allocations per scene frame ("allocs").
 //   BM_LevelSwitch/null, /gl
 //       between two real levels, "Les" and "Nora" in turn: the request (the running scene and its
 //       level released), the other level loaded, its scene started and its first frame, on the
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,11 +196,25 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = scene.cpu * 1000;
     state.counters["plain_cpu_ms_per_frame"] = limit.cpu * 1000;
     state.counters["cpu_ratio"] = scene.cpu / limit.cpu;
-    if (gl) {
-        state.counters["ms_per_frame"] = scene.wall * 1000;
-        state.counters["plain_ms_per_frame"] = limit.wall * 1000;
-        state.counters["ratio"] = scene.wall / limit.wall;
+    if (!gl) return;
+    state.counters["ms_per_frame"] = scene.wall * 1000;
+    state.counters["plain_ms_per_frame"] = limit.wall * 1000;
+    state.counters["ratio"] = scene.wall / limit.wall;
+    // On the GPU the pixels count too: the scene's art covers several times the area of the
+    // small plain images. A second limit of as many images that together cover the scene's area.
+    const int side = static_cast<int>(std::lround(std::sqrt(drawn.screens * bench::support::HeadlessEngineScene::kWidth *
+                                                            bench::support::HeadlessEngineScene::kHeight /
+                                                            std::max(1, drawn.objects))));
+    bench::support::PlainImages sameArea;
+    if (!sameArea.init(gl, drawn.objects, side)) {
+        state.SkipWithError("no context for the plain images");
+        return;
     }
+    for (int i = 0; i < 10; ++i) sameArea.frame();
+    const FrameCost areaLimit = timeFrames(state.iterations(), [&] { sameArea.frame(); });
+    state.counters["same_area_side"] = side;
+    state.counters["same_area_ms_per_frame"] = areaLimit.wall * 1000;
+    state.counters["ratio_same_area"] = scene.wall / areaLimit.wall;
 }
 
 void BM_LevelSwitch(benchmark::State& state) {
@@ -287,6 +303,7 @@ void BM_MemoryAfter50SceneSwitches(benchmark::State& state) {
         // resources grow by design until every level was visited once: a level's image-file
         // textures (its small palette) stay for the run, only its ATF textures go with it.
         state.counters["rss_kb_after_1"] = static_cast<double>(first.residentKb);
+        state.counters["rss_kb_after_8"] = static_cast<double>(cycle.residentKb);
         state.counters["rss_kb_after_50"] = static_cast<double>(last.residentKb);
         state.counters["rss_ratio"] = ratio(last.residentKb, first.residentKb);
         state.counters["heap_bytes_after_1"] = static_cast<double>(first.heapBytes);

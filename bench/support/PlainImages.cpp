@@ -1,5 +1,6 @@
 #include "support/PlainImages.h"
 
+#include <algorithm>
 #include <random>
 
 #include "engine/animation/Juggler.h"
@@ -13,16 +14,16 @@ namespace bench::support {
 void Walker::step(double dt) {
     x += vx * dt;
     y += vy * dt;
-    if (x < 0 || x > HeadlessEngineScene::kWidth - kSide) vx = -vx;
-    if (y < 0 || y > HeadlessEngineScene::kHeight - kSide) vy = -vy;
+    if (x < 0 || x > HeadlessEngineScene::kWidth - side) vx = -vx;
+    if (y < 0 || y > HeadlessEngineScene::kHeight - side) vy = -vy;
 }
 
-std::vector<Walker> makeWalkers(int n) {
+std::vector<Walker> makeWalkers(int n, double side) {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> px(0, HeadlessEngineScene::kWidth - Walker::kSide),
-        py(0, HeadlessEngineScene::kHeight - Walker::kSide), v(-200, 200);
+    std::uniform_real_distribution<double> px(0, std::max(1.0, HeadlessEngineScene::kWidth - side)),
+        py(0, std::max(1.0, HeadlessEngineScene::kHeight - side)), v(-200, 200);
     std::vector<Walker> walkers(static_cast<std::size_t>(n));
-    for (Walker& w : walkers) w = {px(rng), py(rng), v(rng), v(rng)};
+    for (Walker& w : walkers) w = {px(rng), py(rng), v(rng), v(rng), side};
     return walkers;
 }
 
@@ -39,14 +40,17 @@ PlainImages::~PlainImages() {
     mover_ = nullptr;
 }
 
-bool PlainImages::init(bool withGl, int count) {
+bool PlainImages::init(bool withGl, int count, int side) {
+    side = std::clamp(side, 1, 1024);
     if (!headless_.init(withGl)) return false;
-    lang::Ref<host::display::BitmapData> bitmap = lang::make<host::display::BitmapData>(64, 64, true, 0xC0FF8040);
+    // The region is a quarter of its atlas, as an image in a level's atlas is a part of it.
+    lang::Ref<host::display::BitmapData> bitmap =
+        lang::make<host::display::BitmapData>(2 * side, 2 * side, true, 0xC0FF8040);
     lang::Ref<engine::textures::Texture> atlas = engine::textures::Texture::fromBitmapData(bitmap, false);
-    const host::geom::Rectangle region(0, 0, Walker::kSide, Walker::kSide);
+    const host::geom::Rectangle region(0, 0, side, side);
     lang::Ref<engine::textures::Texture> texture = engine::textures::Texture::fromTexture(atlas, &region);
     mover_ = lang::make<Mover>();
-    mover_->walkers = makeWalkers(count);
+    mover_->walkers = makeWalkers(count, side);
     engine::display::Sprite& root = headless_.root();
     for (int i = 0; i < count; ++i) {
         lang::Ref<engine::display::Image> image = lang::make<engine::display::Image>(texture);
