@@ -6,22 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <numeric>
 #include <string>
 #include <thread>
 
-#include "Kelpmoor2.h"
-#include "engine/resetForTests.h"
-#include "host/resetForTests.h"
-#include "lang/resetForTests.h"
-#include "net/zorovovirezud/ANETolvaneIOS/resetForTests.h"
-#include "resetForTests.h"
 #include "core/Assets.h"
 #include "core/Global.h"
 #include "engine/core/Engine.h"
-#include "engine/core/EngineContext.h"
-#include "engine/core/GameHooks.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/QuadBatch.h"
 #include "engine/display/Stage.h"
@@ -34,6 +25,11 @@
 #include "host/gl/GlDevice.h"
 #include "host/gl/GlFunctions.h"
 #include "host/trace.h"
+#include "engine/resetForTests.h"
+#include "host/resetForTests.h"
+#include "lang/resetForTests.h"
+#include "net/zorovovirezud/ANETolvaneIOS/resetForTests.h"
+#include "resetForTests.h"
 #include "scenes/SceneTable.h"
 
 namespace km2bench {

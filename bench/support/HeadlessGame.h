@@ -40,7 +40,7 @@ void tearDownGame(lang::Ref<game::Main>& main, host::headless::HeadlessRuntime& 
 
 // The game on a level set as the executable starts it: the real scene classes, the packs
 // "Univerzal" and "Logo" loaded and the logo scene started, a 1024 x 768 stage, a temporary storage
-// folder, the trace silenced. The engine draws on the null device (the CPU side alone) or on GL
+// folder, the trace silenced (KM2_BENCH_TRACE=1 shows it on stderr). The engine draws on the null device (the CPU side alone) or on GL
 // over headless EGL, waiting for the GPU at the end of each frame. The clock is virtual (each
 // frame 1/60 s, frame turns immediate) unless `realClock`, where frames are paced at 60 per second
 // as a window paces them and the loader's fades and time slices run on real time.
