@@ -48,16 +48,7 @@ protected:
 
 TEST_F(GameWalkCoast, FromTheBoudoirThroughTheFlightTheForestAndTheLighthouseToTheEnding) {
     ASSERT_NO_FATAL_FAILURE(bootAtTheBoudoir());
-    ASSERT_NO_FATAL_FAILURE(walkBudoar());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopDeparture());
-    ASSERT_NO_FATAL_FAILURE(walkPlanina());
-    ASSERT_NO_FATAL_FAILURE(walkLesFirst());
-    ASSERT_NO_FATAL_FAILURE(walkNora());
-    ASSERT_NO_FATAL_FAILURE(walkLesBack());
-    ASSERT_NO_FATAL_FAILURE(walkMajakFirst());
-    ASSERT_NO_FATAL_FAILURE(walkTuleni());
-    ASSERT_NO_FATAL_FAILURE(walkMajakBack());
-    ASSERT_NO_FATAL_FAILURE(walkKonec());
+    ASSERT_NO_FATAL_FAILURE(walkToTheEnd());
     EXPECT_TRUE(heard(R"(startScene("Logo", "Konec"))")) << dump();
     // The ending is the level to resume, but it has no slot: the save keeps the seals, the last
     // slot reached and the last one saved.

@@ -38,12 +38,7 @@ protected:
 
 TEST_F(GameWalkOpening, AFirstStartGoesFromTheLogoToThePantryAndSavesEachLevelReached) {
     boot("Logo");
-    ASSERT_NO_FATAL_FAILURE(walkLogo());
-    ASSERT_NO_FATAL_FAILURE(walkIntro());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopFirst());
-    ASSERT_NO_FATAL_FAILURE(walkSnekoun());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopBack());
-    ASSERT_NO_FATAL_FAILURE(walkSopouch());
+    ASSERT_NO_FATAL_FAILURE(walkOpening());
     // Where the pantry walk starts: the pantry from the pipes, with its own slot reached and saved.
     ASSERT_TRUE(scene<scenes::Kompotarna>());
     EXPECT_EQ(core::Global::currentLevel, "Kompotarna");

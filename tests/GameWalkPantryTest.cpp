@@ -24,16 +24,7 @@ protected:
 
 TEST_F(GameWalkPantry, FromThePantryThroughTheSewerAndTheMachineRoomToTheBoudoir) {
     ASSERT_NO_FATAL_FAILURE(bootAtThePantry());
-    ASSERT_NO_FATAL_FAILURE(walkPantry1());
-    ASSERT_NO_FATAL_FAILURE(walkPantry2());
-    ASSERT_NO_FATAL_FAILURE(walkPantry3());
-    ASSERT_NO_FATAL_FAILURE(walkPantry4());
-    ASSERT_NO_FATAL_FAILURE(walkPantry5());
-    ASSERT_NO_FATAL_FAILURE(walkPantry6());
-    ASSERT_NO_FATAL_FAILURE(walkPantry7());
-    ASSERT_NO_FATAL_FAILURE(walkPantry8());
-    ASSERT_NO_FATAL_FAILURE(walkPantry9());
-    ASSERT_NO_FATAL_FAILURE(walkPantry10());
+    ASSERT_NO_FATAL_FAILURE(walkPantryGroup());
     EXPECT_TRUE(heard(R"(startScene("Budoar", "Strojovna"))")) << dump();
     EXPECT_EQ(core::Global::currentLevel, "Budoar");
 }

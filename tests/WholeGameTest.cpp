@@ -24,35 +24,10 @@ class WholeGame : public km2test::GameWalk {};
 
 TEST_F(WholeGame, FromAFirstStartToTheEndingAndOnFromTheSave) {
     boot("Logo");
-    // The opening, from the logo to the pantry.
-    ASSERT_NO_FATAL_FAILURE(walkLogo());
-    ASSERT_NO_FATAL_FAILURE(walkIntro());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopFirst());
-    ASSERT_NO_FATAL_FAILURE(walkSnekoun());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopBack());
-    ASSERT_NO_FATAL_FAILURE(walkSopouch());
-    // The pantry, the sewer and the machine room, to the boudoir.
-    ASSERT_NO_FATAL_FAILURE(walkPantry1());
-    ASSERT_NO_FATAL_FAILURE(walkPantry2());
-    ASSERT_NO_FATAL_FAILURE(walkPantry3());
-    ASSERT_NO_FATAL_FAILURE(walkPantry4());
-    ASSERT_NO_FATAL_FAILURE(walkPantry5());
-    ASSERT_NO_FATAL_FAILURE(walkPantry6());
-    ASSERT_NO_FATAL_FAILURE(walkPantry7());
-    ASSERT_NO_FATAL_FAILURE(walkPantry8());
-    ASSERT_NO_FATAL_FAILURE(walkPantry9());
-    ASSERT_NO_FATAL_FAILURE(walkPantry10());
-    // The departure, the plain, the forest and the burrow, the lighthouse and the seals, the end.
-    ASSERT_NO_FATAL_FAILURE(walkBudoar());
-    ASSERT_NO_FATAL_FAILURE(walkPoklopDeparture());
-    ASSERT_NO_FATAL_FAILURE(walkPlanina());
-    ASSERT_NO_FATAL_FAILURE(walkLesFirst());
-    ASSERT_NO_FATAL_FAILURE(walkNora());
-    ASSERT_NO_FATAL_FAILURE(walkLesBack());
-    ASSERT_NO_FATAL_FAILURE(walkMajakFirst());
-    ASSERT_NO_FATAL_FAILURE(walkTuleni());
-    ASSERT_NO_FATAL_FAILURE(walkMajakBack());
-    ASSERT_NO_FATAL_FAILURE(walkKonec());
+    // Every step checks its exit, the achievement, the save and the tables it changes.
+    ASSERT_NO_FATAL_FAILURE(walkOpening());
+    ASSERT_NO_FATAL_FAILURE(walkPantryGroup());
+    ASSERT_NO_FATAL_FAILURE(walkToTheEnd());
 
     // Back at the logo after the ending.
     ASSERT_TRUE(scene<scenes::Logo>()) << dump();

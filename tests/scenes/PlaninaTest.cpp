@@ -31,17 +31,6 @@ protected:
         engine->touchProcessor()->enqueue(id, phase, at.x, at.y);
         runtime.runFrames(1);
     }
-    // The label has come since the records were last cleared, or comes within `limit`.
-    bool reached(const std::string& label, double limit = 30) {
-        const std::string suffix = ", \"" + label + "\")";
-        for (const std::string& line : records()) {
-            if (line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
-                line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                return true;
-            }
-        }
-        return until(label, limit);
-    }
     bool lifted() { return planina().getChildByName("Broucek") != nullptr; }
     int frameOf(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
     double now() { return engine::core::Engine::currentJuggler()->elapsedTime(); }

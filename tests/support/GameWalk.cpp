@@ -57,35 +57,39 @@ void GameWalk::record(const std::string& line) {
 
 bool GameWalk::achieved(const std::string& name) const { return heard("addAchievement(\"" + name + "\")"); }
 
-bool GameWalk::reached(const std::string& label, double limit) {
-    const std::string suffix = ", \"" + label + "\")";
-    for (const std::string& line : records()) {
-        if (line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
-            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            return true;
-        }
-    }
-    return until(label, limit);
+void GameWalk::walkOpening() {
+    ASSERT_NO_FATAL_FAILURE(walkLogo());
+    ASSERT_NO_FATAL_FAILURE(walkIntro());
+    ASSERT_NO_FATAL_FAILURE(walkPoklopFirst());
+    ASSERT_NO_FATAL_FAILURE(walkSnekoun());
+    ASSERT_NO_FATAL_FAILURE(walkPoklopBack());
+    ASSERT_NO_FATAL_FAILURE(walkSopouch());
 }
 
-bool GameWalk::settled(const std::string& label, double limit) {
-    const std::string suffix = ", \"" + label + "\")";
-    const std::vector<std::string>& lines = records();
-    std::size_t from = lines.size();
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        if (lines[i].rfind("startScene(", 0) == 0) {
-            from = i;
-            break;
-        }
-    }
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
-            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            return true;
-        }
-    }
-    return until(label, limit);
+void GameWalk::walkPantryGroup() {
+    ASSERT_NO_FATAL_FAILURE(walkPantry1());
+    ASSERT_NO_FATAL_FAILURE(walkPantry2());
+    ASSERT_NO_FATAL_FAILURE(walkPantry3());
+    ASSERT_NO_FATAL_FAILURE(walkPantry4());
+    ASSERT_NO_FATAL_FAILURE(walkPantry5());
+    ASSERT_NO_FATAL_FAILURE(walkPantry6());
+    ASSERT_NO_FATAL_FAILURE(walkPantry7());
+    ASSERT_NO_FATAL_FAILURE(walkPantry8());
+    ASSERT_NO_FATAL_FAILURE(walkPantry9());
+    ASSERT_NO_FATAL_FAILURE(walkPantry10());
+}
+
+void GameWalk::walkToTheEnd() {
+    ASSERT_NO_FATAL_FAILURE(walkBudoar());
+    ASSERT_NO_FATAL_FAILURE(walkPoklopDeparture());
+    ASSERT_NO_FATAL_FAILURE(walkPlanina());
+    ASSERT_NO_FATAL_FAILURE(walkLesFirst());
+    ASSERT_NO_FATAL_FAILURE(walkNora());
+    ASSERT_NO_FATAL_FAILURE(walkLesBack());
+    ASSERT_NO_FATAL_FAILURE(walkMajakFirst());
+    ASSERT_NO_FATAL_FAILURE(walkTuleni());
+    ASSERT_NO_FATAL_FAILURE(walkMajakBack());
+    ASSERT_NO_FATAL_FAILURE(walkKonec());
 }
 
 void GameWalk::carry(const std::string& from, const std::string& to, double raise, double dx) {

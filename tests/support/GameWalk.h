@@ -29,13 +29,6 @@ protected:
     // clearRecords() dropped since (a whole walk checks that every level reported its own).
     const std::vector<std::string>& achievementsSoFar() const { return achievements_; }
     void record(const std::string& line) override;
-    // Whether the running scene got `label` since the last clearRecords(), or gets it within
-    // `limit` seconds (for labels that may come while the step still waits for another).
-    bool reached(const std::string& label, double limit = 30);
-    // Whether the running scene got `label` since it started, or gets it within `limit` seconds:
-    // for the label a scene raises as it settles after its arrival, which a caller that ran frames
-    // since the arrival (to let a fade-in end, say) may have let pass.
-    bool settled(const std::string& label, double limit = 30);
     // Carries the item that a finger lifts on `from` onto `to`: the finger is held until the 0.5 s
     // lift has risen and comes up where the scene's drop point lies on the centre of `to`. The
     // scenes test the point under the lifted picture: the finger raised by `raise` points times
@@ -47,6 +40,13 @@ protected:
     void expectSaved(const std::string& when);
     // Whether the save file holds these numbers (where the run's progress differs from the save).
     void expectSavedAs(std::int32_t maxLevel, std::int32_t resumeLevel, const std::string& when);
+
+    // The groups of steps, each from its first scene to the next group's: the opening (Logo at a
+    // first start to Kompotarna ("Sopouch")), the pantry group (to Budoar ("Strojovna")), and the
+    // way to the end (to Logo ("Konec")).
+    void walkOpening();
+    void walkPantryGroup();
+    void walkToTheEnd();
 
     // ---- the opening (GameWalkOpening.cpp) ----
     // The logo played to its exit: the tap once it rests, and the fade to `next` ("Logo"): the

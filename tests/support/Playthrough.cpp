@@ -193,6 +193,38 @@ bool Playthrough::until(const std::string& label, double limit) {
     return false;
 }
 
+namespace {
+
+// Whether a record line is the label `label` of any movie (or of a fade).
+bool isLabel(const std::string& line, const std::string& label) {
+    const std::string suffix = ", \"" + label + "\")";
+    return line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
+           line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+bool Playthrough::reached(const std::string& label, double limit) {
+    for (const std::string& line : records_) {
+        if (isLabel(line, label)) return true;
+    }
+    return until(label, limit);
+}
+
+bool Playthrough::settled(const std::string& label, double limit) {
+    std::size_t from = records_.size();
+    for (std::size_t i = records_.size(); i-- > 0;) {
+        if (records_[i].rfind("startScene(", 0) == 0) {
+            from = i;
+            break;
+        }
+    }
+    for (std::size_t i = from; i < records_.size(); ++i) {
+        if (isLabel(records_[i], label)) return true;
+    }
+    return until(label, limit);
+}
+
 bool Playthrough::untilScene(const std::string& sceneName, double limit) {
     auto running = [&] {
         return Global::currentScene && Global::currentScene->className() == sceneName && !Global::isLoadingScene;

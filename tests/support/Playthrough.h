@@ -96,6 +96,13 @@ protected:
     // Runs until the running scene gets `label` (from a timeline, or "onZatmeni" from a fade);
     // false after `limit` seconds.
     bool until(const std::string& label, double limit = 30);
+    // Whether the running scene got `label` since the last clearRecords(), or gets it within
+    // `limit` seconds (for labels that may come while the step still waits for another).
+    bool reached(const std::string& label, double limit = 30);
+    // Whether the running scene got `label` since it started, or gets it within `limit` seconds:
+    // for the label a scene raises as it settles after its arrival, which a caller that ran frames
+    // since the arrival (to let a fade-in end, say) may have let pass.
+    bool settled(const std::string& label, double limit = 30);
     // Runs until the scene of that name has started (its onInit ran); false after `limit`.
     bool untilScene(const std::string& scene, double limit = 10);
     // Runs until the running fade has ended (the quad is opaque or gone, no fade tween left).
