@@ -419,7 +419,11 @@ INSTANTIATE_TEST_SUITE_P(Majak, MajakWalkMap,
                                            WalkCase{3, "P0", {10}, 0}, WalkCase{3, "P2", {10, 4}, 2},
                                            WalkCase{3, "P5", {10, 2}, 5}, WalkCase{3, "P4", {10, 6}, -1},
                                            WalkCase{5, "P0", {3}, 0}, WalkCase{5, "P1", {3, 4}, 2},
-                                           WalkCase{5, "P2", {3, 4}, 2}, WalkCase{5, "P4", {3, 6}, -1}));
+                                           WalkCase{5, "P2", {3, 4}, 2}, WalkCase{5, "P4", {3, 6}, -1}),
+                         // "FromStop3TapP5": the case in the test's name, not its bytes.
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                             return "FromStop" + std::to_string(info.param.from) + "Tap" + info.param.tap;
+                         });
 
 TEST_F(MajakPlay, WalkTapsThatDoNothing) {
     firstVisit();
