@@ -122,6 +122,24 @@ std::size_t Runtime::runQueuedCompletions() {
     return ran;
 }
 
+void Runtime::advanceClock(double& clock, double end, bool stopOnQuit, const std::function<void(double)>& moved) {
+    std::int64_t passesWithoutProgress = 0;
+    while (!paused() && !(stopOnQuit && quitRequested())) {
+        const auto due = nextTimerDue();
+        if (!due || *due > end) break;
+        if (*due > clock) {
+            clock = *due;
+            passesWithoutProgress = 0;
+        } else if (++passesWithoutProgress > 100000) {
+            throw lang::IllegalOperationError("Timers keep re-arming without delay; the clock cannot advance.");
+        }
+        moved(clock);
+        runDueTimers();
+    }
+    clock = end;
+    moved(clock);
+}
+
 std::size_t Runtime::runDueTimers() {
     // Timers armed during this pass get a later sequence number and wait for the next pass, so
     // a timer of delay 0 never runs inside the callback that armed it.

@@ -159,6 +159,12 @@ protected:
     std::size_t runQueuedCompletions();
     // Step 2 alone, at now(); returns how many timers ran.
     std::size_t runDueTimers();
+    // For a back end that keeps a clock of its own (the headless runtime, the window's stepped
+    // clock): moves `clock` to `end`, running every timer due on the way at its own due time and
+    // telling `moved` each time the clock moves before the timers run (the sound follows it).
+    // Stops early when paused, or on quit() where `stopOnQuit`. Timers that keep arming timers of
+    // delay 0 would hold the clock still for ever: that ends in an IllegalOperationError instead.
+    void advanceClock(double& clock, double end, bool stopOnQuit, const std::function<void(double)>& moved);
     // Step 3 alone.
     void pulseFrame();
 

@@ -50,24 +50,7 @@ HeadlessRuntime::~HeadlessRuntime() {
 
 void HeadlessRuntime::advance(double ms) {
     if (!(ms > 0.0)) ms = 0.0;
-    const double end = now_ + ms;
-    // Timers that keep arming timers of delay 0 would hold the clock still for ever; a test in
-    // that state gets an error instead of a hang.
-    std::int64_t passesWithoutProgress = 0;
-    while (!paused()) {
-        const auto due = nextTimerDue();
-        if (!due || *due > end) break;
-        if (*due > now_) {
-            now_ = *due;
-            passesWithoutProgress = 0;
-        } else if (++passesWithoutProgress > 100000) {
-            throw lang::IllegalOperationError("Timers keep re-arming without delay; the clock cannot advance.");
-        }
-        audio_.advanceTo(now_);
-        runDueTimers();
-    }
-    now_ = end;
-    audio_.advanceTo(now_);
+    advanceClock(now_, now_ + ms, false, [this](double at) { audio_.advanceTo(at); });
 }
 
 void HeadlessRuntime::runFrames(std::int32_t n, double msPerFrame) {

@@ -147,23 +147,7 @@ void SdlRuntime::runOnce(double maxWaitMs) {
 void SdlRuntime::step(double ms) {
     if (!stepped_) return;
     if (!(ms >= 0.0)) ms = 1000.0 / stage().frameRate();
-    const double end = steppedNow_ + ms;
-    // Timers that keep arming timers of delay 0 would hold the clock still for ever.
-    std::int64_t passesWithoutProgress = 0;
-    while (!paused() && !quitRequested()) {
-        const auto due = nextTimerDue();
-        if (!due || *due > end) break;
-        if (*due > steppedNow_) {
-            steppedNow_ = *due;
-            passesWithoutProgress = 0;
-        } else if (++passesWithoutProgress > 100000) {
-            throw lang::IllegalOperationError("Timers keep re-arming without delay; the clock cannot advance.");
-        }
-        nullSink_->advanceTo(steppedNow_);
-        runDueTimers();
-    }
-    steppedNow_ = end;
-    nullSink_->advanceTo(steppedNow_);
+    advanceClock(steppedNow_, steppedNow_ + ms, true, [this](double at) { nullSink_->advanceTo(at); });
     pumpEvents();
     if (quitRequested()) return;
     nextFrame_ = steppedNow_;
