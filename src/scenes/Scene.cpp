@@ -397,6 +397,9 @@ display::ISensor* Scene::addQuadSensor(DisplayObjectContainer* target, const lan
         }
         sensor->setAlpha(mGlobal.bDebuggingSensors ? 0.2 : 0.0);
     }
+    // A name given again registers its sensor again, on top of the others, but once: a second
+    // entry would outlive the sensor's removal and keep a removed spot in the hit test.
+    mGlobal.removeSensor(sensor.get());
     mGlobal.addSensor(sensor.get());
     target->addChild(sensor);
     return sensor.get();

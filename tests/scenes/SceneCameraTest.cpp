@@ -265,14 +265,20 @@ TEST(SceneSensors, NamesDecideCursorAndWalkStop) {
         EXPECT_EQ(sensor->sensorNumId(), c.numId);
         EXPECT_DOUBLE_EQ(sensor->sensorObject().alpha(), std::string(c.name) == "BG" ? 0 : 0.2);
     }
-    // A name given twice moves and resizes the first sensor and registers it again.
+    // A name given twice moves and resizes the first sensor and registers it again on top, once:
+    // removing it then leaves nothing of it in the registry.
     display::ISensor* first = core::Global::instance().getSensor("Door");
+    s.scene->addQuadSensor(s.scene.get(), "Pen", 1, 2, 30, 40);
     display::ISensor* again = s.scene->addQuadSensor(s.scene.get(), "Door", 5, 6, 70, 80, false);
     EXPECT_EQ(first, again);
     EXPECT_EQ(again->sensorX(), 5);
     EXPECT_DOUBLE_EQ(again->sensorWidth(), 70);
     EXPECT_FALSE(again->enabled());
-    EXPECT_EQ(core::Global::mSensors.size(), 7u);
+    ASSERT_EQ(core::Global::mSensors.size(), 6u);
+    EXPECT_EQ(core::Global::mSensors.back().get(), &again->sensorObject());
+    s.scene->removeQuadSensor("Door");
+    EXPECT_EQ(core::Global::instance().getSensor("Door"), nullptr);
+    EXPECT_EQ(core::Global::mSensors.size(), 5u);
     core::Global::instance().unloadScene();
 }
 
