@@ -280,7 +280,9 @@ TEST_F(PlaninaPlay, SwingButterflyAndBeetleLabels) {
         p.animBrouk->gotoAndStop(frame);
         tap("BroukLezi");
         EXPECT_EQ(calls("playSound").size(), frame <= 19 ? 1u : 0u) << frame;
-        if (frame <= 19) EXPECT_EQ(calls("playSound")[0], R"(playSound("Planina/BroukVelkejKlik", 1))");
+        if (frame <= 19) {
+            EXPECT_EQ(calls("playSound")[0], R"(playSound("Planina/BroukVelkejKlik", 1))");
+        }
     }
 
     // The fall from the swing acts only while it swings.

@@ -181,7 +181,9 @@ TEST(SceneFrame, SpringAndPlacementFollowTheStepsExactlyOnEveryStageShape) {
             ASSERT_EQ(scenes::Scene::_layerBoky->scaleX(), scene.layer->scaleX());
         }
         EXPECT_EQ(scene.positionX, 140) << "the spring never moves the camera sideways";
-        if (!scene.bIsWide) EXPECT_EQ(scene.positionY, 0) << "on a narrow stage only the zoom springs";
+        if (!scene.bIsWide) {
+            EXPECT_EQ(scene.positionY, 0) << "on a narrow stage only the zoom springs";
+        }
     }
 }
 

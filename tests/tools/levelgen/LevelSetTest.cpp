@@ -1006,7 +1006,9 @@ TEST_F(LevelWiringTest, LesFromThePlainSendsTheDogIntoTheBurrow) {
                                                             "SypeHnizdo", "FajfkaDole", "ReklTabak", "PsikDKoren",
                                                             "KorenVchazi"}));
     for (const auto& l : shell.labels)
-        if (l.label == "RolnickaNarostla") EXPECT_EQ(l.movie, rolnicka) << "the bell raises RolnickaNarostla itself";
+        if (l.label == "RolnickaNarostla") {
+            EXPECT_EQ(l.movie, rolnicka) << "the bell raises RolnickaNarostla itself";
+        }
     auto* hubky = dynamic_cast<engine::display::DisplayObjectContainer*>(layer->getChildByName("Hubky1"));
     ASSERT_NE(hubky, nullptr);
     EXPECT_NE(dynamic_cast<Movie*>(ch0(hubky->getChildAt(0))), nullptr) << "each mushroom's ch0 is a movie";
