@@ -72,7 +72,6 @@ protected:
         ASSERT_TRUE(scene<scenes::Budoar>());
         ASSERT_TRUE(until("SkretLapeny")) << dump();
     }
-    int frameOf(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
     std::vector<std::string> voice() { return calls("rekniNevim"); }
 };
 

@@ -32,7 +32,6 @@ protected:
         runtime.runFrames(1);
     }
     bool lifted() { return planina().getChildByName("Broucek") != nullptr; }
-    int frameOf(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
     double now() { return engine::core::Engine::currentJuggler()->elapsedTime(); }
     // Boots the meadow and waits until the plant takes the beetle.
     void toPlantOpen() {

@@ -51,7 +51,6 @@ protected:
         liftFinger(finger, to);
     }
 
-    int frameOf(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
 
     // From the sewer arrival up to the key offered by the robot (button 1 or 2).
     void toKey(const char* button) {

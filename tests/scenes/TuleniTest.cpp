@@ -51,7 +51,6 @@ protected:
         ASSERT_TRUE(until("Stoji")) << dump();
         EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozStoji);
     }
-    std::int32_t frame(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
     display::TimelineMovie* firstChild(const lang::Ref<display::TimelineMovie>& movie) {
         return movie && movie->numChildren() > 0 ? dynamic_cast<display::TimelineMovie*>(movie->getChildAt(0))
                                                  : nullptr;
@@ -75,7 +74,7 @@ protected:
     void pipeRight(std::int32_t to) {
         tap("OvladacR");
         ASSERT_TRUE(until("Trubka")) << dump();
-        ASSERT_EQ(frame(tuleni().animTrubka), to);
+        ASSERT_EQ(frameOf(tuleni().animTrubka), to);
     }
     // Waits for a bubble the pipe catches and blows it into the balloon with one pump stroke.
     void catchAndPump() {
@@ -91,9 +90,9 @@ protected:
     }
     // From a limp balloon on the chimney (frame 3) to the stage "f3", with the pipe on 2.
     void inflate() {
-        ASSERT_EQ(frame(tuleni().animBalonek), 3);
+        ASSERT_EQ(frameOf(tuleni().animBalonek), 3);
         catchAndPump();
-        EXPECT_EQ(frame(tuleni().animBalonek), 4);
+        EXPECT_EQ(frameOf(tuleni().animBalonek), 4);
         for (const char* stage : {"f1", "f2", "f3"}) {
             catchAndPump();
             ASSERT_TRUE(until(stage)) << dump();
@@ -131,9 +130,9 @@ TEST_F(TuleniPlay, FromTheLighthouseTheBalloonIsPutOnPumpedUpAndTakenBackFromThe
     EXPECT_TRUE(heard("focusTo(0, 0, 0.25490196078431365, false, false, false)")) << dump();
     EXPECT_TRUE(calls("addAchievement").empty()) << "only when the balloon is on";
     EXPECT_EQ(enabledSensors(), Names{}) << "only the background until the gnome stands";
-    EXPECT_EQ(frame(tuleni().animBalonek), 1);
-    EXPECT_EQ(frame(tuleni().animVidle), 1);
-    EXPECT_EQ(frame(tuleni().animTulen3), 2);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 1);
+    EXPECT_EQ(frameOf(tuleni().animVidle), 1);
+    EXPECT_EQ(frameOf(tuleni().animTulen3), 2);
     EXPECT_FALSE(tuleni().animTulen5A->visible());
     EXPECT_FALSE(tuleni().animTulen5B->visible());
     EXPECT_TRUE(tuleni().balonekStav.isNull());
@@ -144,14 +143,14 @@ TEST_F(TuleniPlay, FromTheLighthouseTheBalloonIsPutOnPumpedUpAndTakenBackFromThe
 
     // The chimney: the gnome puts the limp balloon on; the achievement comes with it.
     tap("Kominek");
-    EXPECT_EQ(frame(tuleni().animSkret), 2);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 2);
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozNasazuje);
     EXPECT_EQ(enabledSensors(), (Names{"OvladacL", "OvladacR", "Pumpa"}));
     ASSERT_TRUE(until("Nasazuje")) << dump();
-    EXPECT_EQ(frame(tuleni().animBalonek), 2);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 2);
     EXPECT_EQ(game::States::Tuleni->balonek, 3);
     ASSERT_TRUE(until("Nasazeny")) << dump();
-    EXPECT_EQ(frame(tuleni().animBalonek), 3);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 3);
     EXPECT_EQ(calls("addAchievement"), Names{R"(addAchievement("Tuleni"))"});
     EXPECT_EQ(game::States::resumeLevel, 11);
     ASSERT_TRUE(until("Nasadil")) << dump();
@@ -159,13 +158,13 @@ TEST_F(TuleniPlay, FromTheLighthouseTheBalloonIsPutOnPumpedUpAndTakenBackFromThe
     EXPECT_FALSE(enabled("Kominek")) << "the balloon is on";
 
     pipeRight(2);
-    EXPECT_EQ(frame(tuleni().animOvladacR), 3);
+    EXPECT_EQ(frameOf(tuleni().animOvladacR), 3);
     inflate();
     if (HasFatalFailure()) return;
 
     // Up onto the barrel: the balloon can be lifted now.
     tap("P1");
-    EXPECT_EQ(frame(tuleni().animSkret), 3);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 3);
     EXPECT_EQ(enabledSensors(), Names{});
     ASSERT_TRUE(until("Sud")) << dump();
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozSud);
@@ -175,8 +174,8 @@ TEST_F(TuleniPlay, FromTheLighthouseTheBalloonIsPutOnPumpedUpAndTakenBackFromThe
     clearRecords();
     drag("Balonek", "SkretSud");
     EXPECT_TRUE(heard(R"(playSound("Tuleni/BalonSundani", 1))")) << dump();
-    EXPECT_EQ(frame(tuleni().animSkret), 9);
-    EXPECT_EQ(frame(tuleni().animBalonek), 1);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 9);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 1);
     EXPECT_TRUE(tuleni().animVidle->visible());
     EXPECT_TRUE(tuleni().balonekStav.isNull());
     EXPECT_FALSE(tuleni().balloonLifted());
@@ -191,7 +190,7 @@ TEST_F(TuleniPlay, FromTheLighthouseTheBalloonIsPutOnPumpedUpAndTakenBackFromThe
 TEST_F(TuleniPlay, DuringADragOnlyTheGnomesDropTargetAndTheBalloonAreOn) {
     start("Majak", {.tuleniBalonek = 6});
     if (HasFatalFailure()) return;
-    EXPECT_EQ(frame(tuleni().animBalonek), 6);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 6);
     EXPECT_EQ(tuleni().balonekStav, "f3") << "inflated on an earlier visit: draggable at once";
     standing();
     EXPECT_TRUE(enabled("Balonek"));
@@ -201,7 +200,7 @@ TEST_F(TuleniPlay, DuringADragOnlyTheGnomesDropTargetAndTheBalloonAreOn) {
     engine::core::Engine::current()->touchProcessor()->enqueue(90, "began", at.x, at.y);
     advance(1.0 / 60);
     ASSERT_TRUE(tuleni().balloonLifted());
-    EXPECT_EQ(frame(tuleni().animBalonek), 1);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 1);
     EXPECT_EQ(enabledSensors(), (Names{"Balonek", "SkretDole"}));
     // The gnome's position changes nothing while the balloon hangs on the finger.
     tuleni().updateSensors(scenes::Tuleni::pozSud);
@@ -221,8 +220,8 @@ TEST_F(TuleniPlay, FromASaveTheBalloonIsPumpedUpAndHandedToTheStandingGnome) {
     expectTables(3, 3, 1, 0);
     EXPECT_FALSE(game::States::Majak->natankoval);
     EXPECT_EQ(game::States::Majak->konev, 1);
-    EXPECT_EQ(frame(tuleni().animBalonek), 3);
-    EXPECT_EQ(frame(tuleni().animVidle), 1);
+    EXPECT_EQ(frameOf(tuleni().animBalonek), 3);
+    EXPECT_EQ(frameOf(tuleni().animVidle), 1);
     EXPECT_TRUE(tuleni().balonekStav.isNull());
     standing();
     EXPECT_FALSE(enabled("Kominek"));
@@ -237,13 +236,13 @@ TEST_F(TuleniPlay, FromASaveTheBalloonIsPumpedUpAndHandedToTheStandingGnome) {
     ASSERT_TRUE(until("Sud")) << dump();
     EXPECT_TRUE(enabled("P0"));
     tap("P0");
-    EXPECT_EQ(frame(tuleni().animSkret), 5);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 5);
     EXPECT_EQ(enabledSensors(), Names{});
     ASSERT_TRUE(until("Seskocil")) << dump();
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozStoji);
     EXPECT_TRUE(enabled("Balonek"));
     drag("Balonek", "SkretDole");
-    EXPECT_EQ(frame(tuleni().animSkret), 9);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 9);
     EXPECT_GE(firstChild(tuleni().animSkret)->currentFrame(), 27) << "he takes it below";
     EXPECT_EQ(enabledSensors(), Names{});
     leavesFor("OdchodBal", "TuleniBalon");
@@ -265,11 +264,11 @@ TEST_P(TuleniWalkOff, TheWalkOffTheRightEdgeReturnsToTheLighthouse) {
     start(c.arrival, c.before);
     if (HasFatalFailure()) return;
     standing();
-    EXPECT_EQ(frame(tuleni().animVidle), c.after.vidle);
+    EXPECT_EQ(frameOf(tuleni().animVidle), c.after.vidle);
     tap("P4");
     EXPECT_EQ(calls("rekniNevim").back(), "rekniNevim(0)") << "no way there";
     tap("P3");
-    EXPECT_EQ(frame(tuleni().animSkret), 8);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 8);
     EXPECT_EQ(enabledSensors(), Names{});
     leavesFor("Odchod", "Tuleni");
     expectTables(c.after.tuleniBalonek, c.after.majakBalonek, c.after.vidle, c.after.fukNavic);
@@ -295,7 +294,7 @@ TEST_F(TuleniPlay, TheStalkMakesTheSealSneezeThePitchforkFallsAndTheSealsAreFedI
 
     // The stalk: held at position 2, where the walks are refused.
     tap("Steblo");
-    EXPECT_EQ(frame(tuleni().animSkret), 6);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 6);
     EXPECT_FALSE(tuleni().animSteblo->visible());
     ASSERT_TRUE(until("DrziSteblo")) << dump();
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozSteblo);
@@ -304,29 +303,29 @@ TEST_F(TuleniPlay, TheStalkMakesTheSealSneezeThePitchforkFallsAndTheSealsAreFedI
     advance(0.6);
     tap("P1");
     EXPECT_EQ(calls("rekniNevim").back(), "rekniNevim(0)");
-    EXPECT_EQ(frame(tuleni().animSkret), 6);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 6);
 
     // The seal is tickled, sneezes, and the pitchfork falls by the barrel.
     tap("Tulen");
-    EXPECT_EQ(frame(tuleni().animSkret), 7);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 7);
     ASSERT_TRUE(until("PodVidlakem")) << dump();
     EXPECT_FALSE(tuleni().animSkret->visible());
-    EXPECT_EQ(frame(tuleni().animSkret2), 2);
+    EXPECT_EQ(frameOf(tuleni().animSkret2), 2);
     ASSERT_TRUE(until("Simra")) << dump();
     EXPECT_TRUE(tuleni().bKychne);
     ASSERT_TRUE(until("PauzaKych")) << dump();
     EXPECT_FALSE(firstChild(tuleni().animSkret2)->isPlaying());
     // The itching seal sneezes at its next check and the figure goes on.
     ASSERT_TRUE(until("ResumeKych")) << dump();
-    EXPECT_EQ(frame(tuleni().animTulen4), 2);
+    EXPECT_EQ(frameOf(tuleni().animTulen4), 2);
     EXPECT_FALSE(tuleni().bKychne);
     ASSERT_TRUE(until("TestVidle")) << dump();
     ASSERT_TRUE(until("VidleDole")) << dump();
     EXPECT_EQ(game::States::Tuleni->vidle, 2);
-    EXPECT_EQ(frame(tuleni().animVidle), 2);
+    EXPECT_EQ(frameOf(tuleni().animVidle), 2);
     ASSERT_TRUE(until("Dosimral")) << dump();
     EXPECT_TRUE(tuleni().animSkret->visible());
-    EXPECT_EQ(frame(tuleni().animSkret2), 1);
+    EXPECT_EQ(frameOf(tuleni().animSkret2), 1);
     ASSERT_TRUE(until("VratilSteblo")) << dump();
     EXPECT_TRUE(tuleni().animSteblo->visible());
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozStoji);
@@ -337,7 +336,7 @@ TEST_F(TuleniPlay, TheStalkMakesTheSealSneezeThePitchforkFallsAndTheSealsAreFedI
     tap("VidleSud");
     EXPECT_EQ(tuleni().nextAnim, "Vidle");
     ASSERT_TRUE(until("Sud")) << dump();
-    EXPECT_EQ(frame(tuleni().animSkret), 4);
+    EXPECT_EQ(frameOf(tuleni().animSkret), 4);
     EXPECT_FALSE(tuleni().animVidle->visible());
     EXPECT_EQ(tuleni().skretPozice, scenes::Tuleni::pozSud);
     EXPECT_EQ(enabledSensors(), (Names{"OvladacL", "OvladacR", "Pumpa"}));
@@ -422,8 +421,8 @@ TEST_F(TuleniPlay, PumpStrokesByTheBalloonsFrameAndTheHintArrow) {
 
     // Without a caught bubble the pump's labels do nothing.
     for (const char* label : {"Nasos", "Nasata", "Tlac"}) emit(seals.animPumpa, label);
-    EXPECT_EQ(frame(seals.animBalonek), 1);
-    EXPECT_EQ(frame(seals.animPrd1), 1);
+    EXPECT_EQ(frameOf(seals.animBalonek), 1);
+    EXPECT_EQ(frameOf(seals.animPrd1), 1);
 
     // A bubble from the wrong place is not caught; the right one is, and is sucked in.
     pipeRight(2);
@@ -431,26 +430,26 @@ TEST_F(TuleniPlay, PumpStrokesByTheBalloonsFrameAndTheHintArrow) {
     EXPECT_FALSE(seals.nasataBublina);
     emit(lang::Ref<display::TimelineMovie>(firstChild(seals.animPrd1)), "TestChycena");
     ASSERT_EQ(seals.nasataBublina.get(), seals.animPrd1.get());
-    EXPECT_EQ(frame(seals.animPrd1), 2);
+    EXPECT_EQ(frameOf(seals.animPrd1), 2);
     emit(seals.animPumpa, "Nasos");
-    EXPECT_EQ(frame(seals.animPrd1), 3);
+    EXPECT_EQ(frameOf(seals.animPrd1), 3);
     emit(seals.animPumpa, "Nasata");
-    EXPECT_EQ(frame(seals.animPrd1), 1);
+    EXPECT_EQ(frameOf(seals.animPrd1), 1);
 
     // A stroke into the bare chimney blows out ("Fuk") and the gnome wonders 0.7 to 1.7 s later.
     clearRecords();
     emit(seals.animPumpa, "Tlac");
-    EXPECT_EQ(frame(seals.animBalonek), 5);
+    EXPECT_EQ(frameOf(seals.animBalonek), 5);
     EXPECT_FALSE(seals.nasataBublina);
     EXPECT_EQ(game::States::Tuleni->fukNavic, 0);
-    EXPECT_EQ(frame(seals.animSipka), 1) << "no hint yet";
+    EXPECT_EQ(frameOf(seals.animSipka), 1) << "no hint yet";
     EXPECT_EQ(seals.pendingTimers(), 1u);
     advance(0.65);
     EXPECT_TRUE(calls("rekniNevim").empty());
     advance(1.1);
     EXPECT_EQ(calls("rekniNevim"), Names{"rekniNevim(2)"});
     EXPECT_TRUE(heardLabel("Fuk")) << dump();
-    EXPECT_EQ(frame(seals.animBalonek), 1);
+    EXPECT_EQ(frameOf(seals.animBalonek), 1);
 
     // On the inflated balloon a stroke is too many: the counter grows and the arrow points at
     // the controllers.
@@ -464,10 +463,10 @@ TEST_F(TuleniPlay, PumpStrokesByTheBalloonsFrameAndTheHintArrow) {
     EXPECT_TRUE(seals.animSipka->isPlaying());
     EXPECT_EQ(calls("weekFocusTo"), Names{"weekFocusTo(0, 0.7367058732459554, " + lang::str(seals.zoomFactor) + ", 3)"});
     ASSERT_TRUE(until("TestSipka")) << dump();
-    EXPECT_EQ(frame(seals.animSipka), 2) << "it blinks on while it may";
+    EXPECT_EQ(frameOf(seals.animSipka), 2) << "it blinks on while it may";
     seals.bSipka = false;
     ASSERT_TRUE(until("TestSipka")) << dump();
-    EXPECT_EQ(frame(seals.animSipka), 1);
+    EXPECT_EQ(frameOf(seals.animSipka), 1);
 
     // Any other frame: the counter grows, the gnome wonders after 2 s.
     seals.animBalonek->gotoAndStop(6);
@@ -487,20 +486,20 @@ TEST_F(TuleniPlay, ThePipeSwingsBackWithTheLeftController) {
     standing();
     auto& seals = tuleni();
     tap("OvladacL");
-    EXPECT_EQ(frame(seals.animOvladacL), 2) << "at the left end already";
-    EXPECT_EQ(frame(seals.animTrubka), 1);
+    EXPECT_EQ(frameOf(seals.animOvladacL), 2) << "at the left end already";
+    EXPECT_EQ(frameOf(seals.animTrubka), 1);
     pipeRight(2);
     advance(0.5);
     pipeRight(3);
     tap("OvladacL");
-    EXPECT_EQ(frame(seals.animOvladacL), 3);
-    EXPECT_EQ(frame(seals.animTrubka), 5);
+    EXPECT_EQ(frameOf(seals.animOvladacL), 3);
+    EXPECT_EQ(frameOf(seals.animTrubka), 5);
     ASSERT_TRUE(until("Trubka2")) << dump();
-    EXPECT_EQ(frame(seals.animTrubka), 2);
+    EXPECT_EQ(frameOf(seals.animTrubka), 2);
     tap("OvladacL");
-    EXPECT_EQ(frame(seals.animTrubka), 6);
+    EXPECT_EQ(frameOf(seals.animTrubka), 6);
     ASSERT_TRUE(until("Trubka1")) << dump();
-    EXPECT_EQ(frame(seals.animTrubka), 1);
+    EXPECT_EQ(frameOf(seals.animTrubka), 1);
 
     // At the right end the controller only clicks.
     advance(0.5);
@@ -511,10 +510,10 @@ TEST_F(TuleniPlay, ThePipeSwingsBackWithTheLeftController) {
     pipeRight(4);
     advance(0.5);
     tap("OvladacR");
-    EXPECT_EQ(frame(seals.animOvladacR), 2);
+    EXPECT_EQ(frameOf(seals.animOvladacR), 2);
     EXPECT_FALSE(firstChild(seals.animTrubka)->isPlaying());
     emit(seals.animTrubka, "Trubka3");
-    EXPECT_EQ(frame(seals.animTrubka), 3);
+    EXPECT_EQ(frameOf(seals.animTrubka), 3);
 }
 
 TEST_F(TuleniPlay, BalloonDropsThatMissGoBackAndTheBusyGnomeSaysSo) {
@@ -526,7 +525,7 @@ TEST_F(TuleniPlay, BalloonDropsThatMissGoBackAndTheBusyGnomeSaysSo) {
     // Dropped back onto the balloon: it goes back, the counter stays, the arrow may play.
     clearRecords();
     drag("Balonek", "Balonek");
-    EXPECT_EQ(frame(seals.animBalonek), 6);
+    EXPECT_EQ(frameOf(seals.animBalonek), 6);
     EXPECT_EQ(seals.balonekStav, "f3");
     EXPECT_EQ(calls("rekniNevim").back(), "rekniNevim(2)");
     EXPECT_TRUE(seals.bSipka);
@@ -540,15 +539,15 @@ TEST_F(TuleniPlay, BalloonDropsThatMissGoBackAndTheBusyGnomeSaysSo) {
     drag("Balonek", "P4");
     EXPECT_EQ(calls("rekniNevim").back(), "rekniNevim(0)");
     EXPECT_EQ(game::States::Tuleni->fukNavic, 0);
-    EXPECT_EQ(frame(seals.animBalonek), 6);
+    EXPECT_EQ(frameOf(seals.animBalonek), 6);
 
     // The gnome holding the stalk cannot take it even where it lands on him.
     tap("Steblo");
     ASSERT_TRUE(until("DrziSteblo")) << dump();
     advance(0.6);
     drag("Balonek", "SkretDole");
-    EXPECT_EQ(frame(seals.animBalonek), 6);
-    EXPECT_EQ(frame(seals.animSkret), 6);
+    EXPECT_EQ(frameOf(seals.animBalonek), 6);
+    EXPECT_EQ(frameOf(seals.animSkret), 6);
     EXPECT_EQ(seals.skretPozice, scenes::Tuleni::pozSteblo);
     EXPECT_EQ(game::States::Tuleni->balonek, 6);
 
@@ -557,19 +556,19 @@ TEST_F(TuleniPlay, BalloonDropsThatMissGoBackAndTheBusyGnomeSaysSo) {
     ASSERT_TRUE(until("VratilSteblo")) << dump();
     tap("VidleSud");
     ASSERT_TRUE(until("Sud")) << dump();
-    ASSERT_EQ(frame(seals.animSkret), 4);
+    ASSERT_EQ(frameOf(seals.animSkret), 4);
     ASSERT_TRUE(enabled("Balonek"));
     clearRecords();
     drag("Balonek", "SkretSud");
     EXPECT_TRUE(heard(R"(playSound("Tuleni/SkretJo1", 1))")) << dump();
-    EXPECT_EQ(frame(seals.animBalonek), 6);
-    EXPECT_EQ(frame(seals.animSkret), 4);
+    EXPECT_EQ(frameOf(seals.animBalonek), 6);
+    EXPECT_EQ(frameOf(seals.animSkret), 4);
     EXPECT_EQ(game::States::Tuleni->balonek, 6);
 
     // Done shovelling, he takes it at the barrel.
     ASSERT_TRUE(until("Sud")) << dump();
     drag("Balonek", "SkretSud");
-    EXPECT_EQ(frame(seals.animSkret), 9);
+    EXPECT_EQ(frameOf(seals.animSkret), 9);
     EXPECT_EQ(game::States::Tuleni->balonek, 1);
     leavesFor("OdchodBal", "TuleniBalon");
 }
@@ -589,7 +588,7 @@ TEST_F(TuleniPlay, ABalloonWhoseSensorWentOffUnderTheFingerIsStillDropped) {
     touches->enqueue(77, "ended", at.x, at.y);
     advance(1.0 / 60);
     EXPECT_FALSE(seals.balloonLifted());
-    EXPECT_EQ(frame(seals.animBalonek), 6) << "back on the chimney, not lost";
+    EXPECT_EQ(frameOf(seals.animBalonek), 6) << "back on the chimney, not lost";
     EXPECT_TRUE(enabled("P1"));
 }
 
@@ -603,38 +602,38 @@ TEST_F(TuleniPlay, LabelsForTheSealsAndTheChimneyRefusals) {
     clearRecords();
     tap("Kominek");
     EXPECT_EQ(calls("rekniNevim"), Names{"rekniNevim(0)"});
-    EXPECT_EQ(frame(seals.animSkret), 1);
+    EXPECT_EQ(frameOf(seals.animSkret), 1);
     advance(0.6);
     tap("Koryto");
     EXPECT_EQ(calls("rekniNevim").back(), "rekniNevim(2)") << "nothing to shovel with";
 
     emit(seals.animTulen3, "TulenR");
-    EXPECT_EQ(frame(seals.animTulen3), 3);
+    EXPECT_EQ(frameOf(seals.animTulen3), 3);
     emit(seals.animTulen3, "TulenL");
-    EXPECT_EQ(frame(seals.animTulen3), 2);
+    EXPECT_EQ(frameOf(seals.animTulen3), 2);
     emit(seals.animTulen3, "Tulen3Nakrmeny");
-    EXPECT_EQ(frame(seals.animTulen3), 3);
+    EXPECT_EQ(frameOf(seals.animTulen3), 3);
     emit(seals.animTulen4, "Kychl");
-    EXPECT_EQ(frame(seals.animTulen4), 1);
+    EXPECT_EQ(frameOf(seals.animTulen4), 1);
     emit(seals.animTulen4, "TestKych");
-    EXPECT_EQ(frame(seals.animTulen4), 1) << "no sneeze without an itch";
+    EXPECT_EQ(frameOf(seals.animTulen4), 1) << "no sneeze without an itch";
 
     // Seal 5 flies in, eats and leaves.
     seals.animTulen5A->setVisible(true);
     emit(seals.animTulen5A, "Tulen5Prilet");
     EXPECT_FALSE(seals.animTulen5A->visible());
     EXPECT_TRUE(seals.animTulen5B->visible());
-    EXPECT_EQ(frame(seals.animTulen5B), 2);
+    EXPECT_EQ(frameOf(seals.animTulen5B), 2);
     ASSERT_TRUE(until("Dojedl2")) << dump();
     EXPECT_TRUE(seals.animTulen5B->isPlaying());
     ASSERT_TRUE(until("Tulen5Pryc")) << dump();
     EXPECT_FALSE(seals.animTulen5B->visible());
-    EXPECT_EQ(frame(seals.animTulen5B), 1);
+    EXPECT_EQ(frameOf(seals.animTulen5B), 1);
 
     // "Dotocil" and "Praskla" put the emitter's parent back to 1.
     seals.animPrd2->gotoAndStop(3);
     emit(lang::Ref<display::TimelineMovie>(firstChild(seals.animPrd2)), "Praskla");
-    EXPECT_EQ(frame(seals.animPrd2), 1);
+    EXPECT_EQ(frameOf(seals.animPrd2), 1);
 
     // Leaving lets the scene go with its timers.
     emit(seals.animPumpa, "Tlac");

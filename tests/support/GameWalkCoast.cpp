@@ -72,8 +72,6 @@ std::string sharedTables() {
     return out.str();
 }
 
-std::int32_t frameOf(const lang::Ref<display::TimelineMovie>& movie) { return movie ? movie->currentFrame() : -1; }
-
 // The progress record after arriving at a scene of slot `resume`, with `reached` the highest
 // slot reached so far.
 void expectProgress(std::int32_t resume, std::int32_t reached) {

@@ -36,6 +36,10 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.rfin
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+// Whether a record line is the label `label` of any movie (or of a fade).
+bool isLabel(const std::string& line, const std::string& label) {
+    return startsWith(line, "label(") && endsWith(line, ", \"" + label + "\")");
+}
 }  // namespace
 
 Playthrough::Playthrough() {
@@ -50,11 +54,7 @@ Playthrough::~Playthrough() {
     if (window_) {
         // The game goes as the fixture would take it down, but from the window's stage and while
         // the window and its context still live.
-        if (main && main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
-        if (main && main->mEngine) main->mEngine->dispose();
-        if (main) main->mEngine = nullptr;
-        if (main && main->parent()) window_->stage().removeChild(main);
-        main = nullptr;
+        stopMain();
         resetStatics();
         window_.reset();
         host::Runtime::setCurrent(&runtime);
@@ -181,28 +181,16 @@ void Playthrough::advance(double seconds) {
 }
 
 bool Playthrough::until(const std::string& label, double limit) {
-    const std::string suffix = ", \"" + label + "\")";
     std::size_t seen = records_.size();
     const auto frames = std::lround(limit / kFrame);
     for (long i = 0; i < frames; ++i) {
         step();
         for (; seen < records_.size(); ++seen) {
-            if (startsWith(records_[seen], "label(") && endsWith(records_[seen], suffix)) return true;
+            if (isLabel(records_[seen], label)) return true;
         }
     }
     return false;
 }
-
-namespace {
-
-// Whether a record line is the label `label` of any movie (or of a fade).
-bool isLabel(const std::string& line, const std::string& label) {
-    const std::string suffix = ", \"" + label + "\")";
-    return line.rfind("label(", 0) == 0 && line.size() >= suffix.size() &&
-           line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
 
 bool Playthrough::reached(const std::string& label, double limit) {
     for (const std::string& line : records_) {
@@ -214,7 +202,7 @@ bool Playthrough::reached(const std::string& label, double limit) {
 bool Playthrough::settled(const std::string& label, double limit) {
     std::size_t from = records_.size();
     for (std::size_t i = records_.size(); i-- > 0;) {
-        if (records_[i].rfind("startScene(", 0) == 0) {
+        if (startsWith(records_[i], "startScene(")) {
             from = i;
             break;
         }
@@ -223,6 +211,10 @@ bool Playthrough::settled(const std::string& label, double limit) {
         if (isLabel(records_[i], label)) return true;
     }
     return until(label, limit);
+}
+
+std::int32_t Playthrough::frameOf(const lang::Ref<display::TimelineMovie>& movie) {
+    return movie ? movie->currentFrame() : -1;
 }
 
 bool Playthrough::untilScene(const std::string& sceneName, double limit) {

@@ -51,6 +51,10 @@
 #include "scenes/Scene.h"
 #include "support/ShellFixture.h"
 
+namespace display {
+class TimelineMovie;
+}
+
 namespace host::sdl {
 class SdlRuntime;
 }
@@ -103,6 +107,8 @@ protected:
     // for the label a scene raises as it settles after its arrival, which a caller that ran frames
     // since the arrival (to let a fade-in end, say) may have let pass.
     bool settled(const std::string& label, double limit = 30);
+    // The frame a scene's movie shows, or -1 when the scene has no such movie (any more).
+    static std::int32_t frameOf(const lang::Ref<display::TimelineMovie>& movie);
     // Runs until the scene of that name has started (its onInit ran); false after `limit`.
     bool untilScene(const std::string& scene, double limit = 10);
     // Runs until the running fade has ended (the quad is opaque or gone, no fade tween left).

@@ -74,7 +74,8 @@ void ShellTest::stopMain() {
     if (main->mEngine && main->mEngine->touchProcessor()) main->mEngine->touchProcessor()->cancelTouches();
     if (main->mEngine) main->mEngine->dispose();
     main->mEngine = nullptr;
-    if (main->parent()) runtime.stage().removeChild(main);
+    // Off whichever native stage it is on: the fixture's runtime or a window's.
+    if (main->parent()) main->parent()->removeChild(main);
     main = nullptr;
 }
 
