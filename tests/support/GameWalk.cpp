@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "States.h"
 #include "core/Global.h"
@@ -14,6 +15,43 @@
 #include "host/filesystem/File.h"
 
 namespace km2test {
+
+void expectPantryTable(const PantryTable& want, const char* when) {
+    SCOPED_TRACE(when);
+    const states::StatesKompotarna& t = *game::States::Kompotarna;
+    EXPECT_EQ(t.poklop, want.poklop) << "Kompotarna.poklop";
+    EXPECT_EQ(t.rozdvojka, want.rozdvojka) << "Kompotarna.rozdvojka";
+    EXPECT_EQ(t.baterka, want.baterka) << "Kompotarna.baterka";
+    EXPECT_EQ(t.vodaZavrena, want.vodaZavrena) << "Kompotarna.vodaZavrena";
+    EXPECT_EQ(t.poklop2, want.poklop2) << "Kompotarna.poklop2";
+    EXPECT_EQ(t.ufonOpravuje, want.ufonOpravuje) << "Kompotarna.ufonOpravuje";
+}
+
+void expectCoastTables(const LighthouseTable& lighthouse, const SealsTable& seals, const char* when) {
+    SCOPED_TRACE(when);
+    const states::StatesMajak& m = *game::States::Majak;
+    EXPECT_EQ(m.balonek, lighthouse.balonek) << "Majak.balonek";
+    EXPECT_EQ(m.natankoval, lighthouse.natankoval) << "Majak.natankoval";
+    EXPECT_EQ(m.napity, lighthouse.napity) << "Majak.napity";
+    EXPECT_EQ(m.nasaty, lighthouse.nasaty) << "Majak.nasaty";
+    EXPECT_EQ(m.konev, lighthouse.konev) << "Majak.konev";
+    const states::StatesTuleni& t = *game::States::Tuleni;
+    EXPECT_EQ(t.balonek, seals.balonek) << "Tuleni.balonek";
+    EXPECT_EQ(t.vidle, seals.vidle) << "Tuleni.vidle";
+    EXPECT_EQ(t.fukNavic, seals.fukNavic) << "Tuleni.fukNavic";
+}
+
+std::string sharedTables() {
+    const states::StatesMajak& m = *game::States::Majak;
+    const states::StatesTuleni& t = *game::States::Tuleni;
+    const states::StatesKompotarna& k = *game::States::Kompotarna;
+    std::ostringstream out;
+    out << "Majak{" << m.balonek << ' ' << m.natankoval << ' ' << m.napity << ' ' << m.nasaty << ' ' << m.konev
+        << "} Tuleni{" << t.balonek << ' ' << t.vidle << ' ' << t.fukNavic << "} Kompotarna{" << k.poklop << ' '
+        << k.rozdvojka << ' ' << k.baterka << ' ' << k.vodaZavrena << ' ' << k.poklop2 << ' ' << k.ufonOpravuje
+        << '}';
+    return out.str();
+}
 
 void GameWalk::expectExitTo(const std::string& scene, const std::string& arrival) {
     const std::string target = "\"" + scene + "\", \"" + arrival + "\"";

@@ -18,6 +18,34 @@
 
 namespace km2test {
 
+// The shared tables of the walk, field by field, each at its new-game values by default: the
+// pantry's (the pantry, the sewer and the machine room), the lighthouse's and the seals'.
+struct PantryTable {
+    bool poklop = false;
+    std::int32_t rozdvojka = 0;
+    bool baterka = false;
+    bool vodaZavrena = false;
+    bool poklop2 = false;
+    bool ufonOpravuje = false;
+};
+struct LighthouseTable {
+    std::int32_t balonek = 1;
+    bool natankoval = false;
+    bool napity = false;
+    std::int32_t nasaty = 0;
+    std::int32_t konev = 1;
+};
+struct SealsTable {
+    std::int32_t balonek = 1;
+    std::int32_t vidle = 1;
+    std::int32_t fukNavic = 0;
+};
+// Whether game::States holds these tables; `when` names the moment in failures.
+void expectPantryTable(const PantryTable& want, const char* when);
+void expectCoastTables(const LighthouseTable& lighthouse, const SealsTable& seals, const char* when);
+// All three tables as one line, to show that a scene outside their groups leaves them.
+std::string sharedTables();
+
 class GameWalk : public Playthrough {
 protected:
     // Waits for the exit's fade to `scene` at `arrival` and for that scene to start; fails the

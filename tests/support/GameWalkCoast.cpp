@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,54 +22,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The shared tables of the lighthouse and the seals, field by field.
-struct Lighthouse {
-    std::int32_t balonek = 1;
-    bool natankoval = false;
-    bool napity = false;
-    std::int32_t nasaty = 0;
-    std::int32_t konev = 1;
-};
-struct Seals {
-    std::int32_t balonek = 1;
-    std::int32_t vidle = 1;
-    std::int32_t fukNavic = 0;
-};
-
 // What the two tables hold along the round trip: afresh from the forest, the balloon fetched
 // for the seals, the balloon pumped up and handed back (the pitchfork left down by the barrel),
 // and the lighthouse's second visit (balloon on its stand, one charge spent on the fuel, the
 // sailor given his coffee from the fire).
-constexpr Lighthouse kBalloonFetched{.balonek = 3};
-constexpr Seals kPitchforkDown{.vidle = 2};
-constexpr Lighthouse kBoatFuelled{.balonek = 2, .natankoval = true, .napity = true, .nasaty = 2, .konev = 3};
-
-void expectCoast(const Lighthouse& lighthouse, const Seals& seals, const char* when) {
-    SCOPED_TRACE(when);
-    const states::StatesMajak& m = *game::States::Majak;
-    EXPECT_EQ(m.balonek, lighthouse.balonek) << "Majak.balonek";
-    EXPECT_EQ(m.natankoval, lighthouse.natankoval) << "Majak.natankoval";
-    EXPECT_EQ(m.napity, lighthouse.napity) << "Majak.napity";
-    EXPECT_EQ(m.nasaty, lighthouse.nasaty) << "Majak.nasaty";
-    EXPECT_EQ(m.konev, lighthouse.konev) << "Majak.konev";
-    const states::StatesTuleni& t = *game::States::Tuleni;
-    EXPECT_EQ(t.balonek, seals.balonek) << "Tuleni.balonek";
-    EXPECT_EQ(t.vidle, seals.vidle) << "Tuleni.vidle";
-    EXPECT_EQ(t.fukNavic, seals.fukNavic) << "Tuleni.fukNavic";
-}
-
-// All three shared tables as one line, to show that a scene outside their groups leaves them.
-std::string sharedTables() {
-    const states::StatesMajak& m = *game::States::Majak;
-    const states::StatesTuleni& t = *game::States::Tuleni;
-    const states::StatesKompotarna& k = *game::States::Kompotarna;
-    std::ostringstream out;
-    out << "Majak{" << m.balonek << ' ' << m.natankoval << ' ' << m.napity << ' ' << m.nasaty << ' ' << m.konev
-        << "} Tuleni{" << t.balonek << ' ' << t.vidle << ' ' << t.fukNavic << "} Kompotarna{" << k.poklop << ' '
-        << k.rozdvojka << ' ' << k.baterka << ' ' << k.vodaZavrena << ' ' << k.poklop2 << ' ' << k.ufonOpravuje
-        << '}';
-    return out.str();
-}
+constexpr LighthouseTable kBalloonFetched{.balonek = 3};
+constexpr SealsTable kPitchforkDown{.vidle = 2};
+constexpr LighthouseTable kBoatFuelled{.balonek = 2, .natankoval = true, .napity = true, .nasaty = 2, .konev = 3};
 
 // The progress record after arriving at a scene of slot `resume`, with `reached` the highest
 // slot reached so far.
@@ -262,7 +220,7 @@ void GameWalk::walkMajakFirst() {
     auto* lighthouse = scene<scenes::Majak>();
     ASSERT_TRUE(lighthouse) << dump();
     ASSERT_EQ(core::Global::instance().lastScenePosition, "Les");
-    expectCoast({}, {}, "arrived from the forest");
+    expectCoastTables({}, {}, "arrived from the forest");
     EXPECT_EQ(frameOf(lighthouse->animBalonek), 1) << "the stand shows the table's balloon";
     ASSERT_TRUE(settled("NaA")) << dump();
     clearRecords();
@@ -275,7 +233,7 @@ void GameWalk::walkMajakFirst() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Tuleni", "Majak"));
     EXPECT_EQ(calls("addAchievement"), Names{}) << "the seals count only once the balloon is on";
     expectProgress(10, 10);
-    expectCoast(kBalloonFetched, {}, "after the first lighthouse visit");
+    expectCoastTables(kBalloonFetched, {}, "after the first lighthouse visit");
 }
 
 // Tuleni ("Majak"): the balloon onto the chimney, the pipe turned to the first bubbles and four
@@ -288,7 +246,7 @@ void GameWalk::walkTuleni() {
     auto* seals = scene<scenes::Tuleni>();
     ASSERT_TRUE(seals) << dump();
     ASSERT_EQ(core::Global::instance().lastScenePosition, "Majak");
-    expectCoast(kBalloonFetched, {}, "arrived from the lighthouse: both tables kept");
+    expectCoastTables(kBalloonFetched, {}, "arrived from the lighthouse: both tables kept");
     EXPECT_EQ(frameOf(seals->animBalonek), 1) << "no balloon on the chimney yet";
     ASSERT_TRUE(settled("Stoji")) << dump();
     clearRecords();
@@ -361,7 +319,7 @@ void GameWalk::walkTuleni() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Majak", "TuleniBalon"));
     EXPECT_EQ(calls("addAchievement"), Names{R"(addAchievement("Tuleni"))"}) << "none for the lighthouse again";
     expectProgress(11, 11);
-    expectCoast(kBalloonFetched, kPitchforkDown, "back at the lighthouse with the balloon");
+    expectCoastTables(kBalloonFetched, kPitchforkDown, "back at the lighthouse with the balloon");
 }
 
 // Majak ("TuleniBalon"): the balloon onto its stand and pumped, the boat lowered and fuelled, the
@@ -371,7 +329,7 @@ void GameWalk::walkMajakBack() {
     auto* lighthouse = scene<scenes::Majak>();
     ASSERT_TRUE(lighthouse) << dump();
     ASSERT_EQ(core::Global::instance().lastScenePosition, "TuleniBalon");
-    expectCoast(kBalloonFetched, kPitchforkDown, "arrived from the seals: both tables kept");
+    expectCoastTables(kBalloonFetched, kPitchforkDown, "arrived from the seals: both tables kept");
     EXPECT_TRUE(heard(R"(gotoAndStop("Skret", 11))")) << "back with the balloon\n" << dump();
     ASSERT_TRUE(settled("NaA")) << dump();
     clearRecords();
@@ -436,7 +394,7 @@ void GameWalk::walkMajakBack() {
     EXPECT_TRUE(heard(R"(label(null, "PesVLodi"))")) << dump();
     EXPECT_EQ(calls("addAchievement"), Names{});
     expectProgress(11, 11);
-    expectCoast(kBoatFuelled, kPitchforkDown, "after the second lighthouse visit");
+    expectCoastTables(kBoatFuelled, kPitchforkDown, "after the second lighthouse visit");
 }
 
 // Konec ("Majak"): the cuts and the credits run by themselves; the last achievement makes the

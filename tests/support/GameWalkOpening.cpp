@@ -25,24 +25,8 @@ using core::Global;
 // The three shared tables as a new game has them: the opening touches none of them (they belong to
 // the pantry group and to the lighthouse and the seals, which come later).
 void expectTablesAtStart(const char* when) {
-    SCOPED_TRACE(when);
-    const states::StatesKompotarna& k = *game::States::Kompotarna;
-    EXPECT_FALSE(k.poklop) << "Kompotarna.poklop";
-    EXPECT_EQ(k.rozdvojka, 0) << "Kompotarna.rozdvojka";
-    EXPECT_FALSE(k.baterka) << "Kompotarna.baterka";
-    EXPECT_FALSE(k.vodaZavrena) << "Kompotarna.vodaZavrena";
-    EXPECT_FALSE(k.poklop2) << "Kompotarna.poklop2";
-    EXPECT_FALSE(k.ufonOpravuje) << "Kompotarna.ufonOpravuje";
-    const states::StatesMajak& m = *game::States::Majak;
-    EXPECT_EQ(m.balonek, 1) << "Majak.balonek";
-    EXPECT_FALSE(m.natankoval) << "Majak.natankoval";
-    EXPECT_FALSE(m.napity) << "Majak.napity";
-    EXPECT_EQ(m.nasaty, 0) << "Majak.nasaty";
-    EXPECT_EQ(m.konev, 1) << "Majak.konev";
-    const states::StatesTuleni& t = *game::States::Tuleni;
-    EXPECT_EQ(t.balonek, 1) << "Tuleni.balonek";
-    EXPECT_EQ(t.vidle, 1) << "Tuleni.vidle";
-    EXPECT_EQ(t.fukNavic, 0) << "Tuleni.fukNavic";
+    expectPantryTable({}, when);
+    expectCoastTables({}, {}, when);
 }
 
 void expectProgress(std::int32_t resumeLevel, std::int32_t maxLevel, const char* when) {

@@ -16,38 +16,17 @@ namespace km2test {
 
 namespace {
 
-// The shared table of the pantry, the sewer and the machine room, field by field.
-struct Pantry {
-    bool poklop = false;
-    std::int32_t rozdvojka = 0;
-    bool baterka = false;
-    bool vodaZavrena = false;
-    bool poklop2 = false;
-    bool ufonOpravuje = false;
-};
-
 // What the table holds after each step of the group (the hatch and the splitter from step 1 on,
 // the battery from 4, the sewer's tap and hatch from 6, the alien's repairs from 7 to 10).
-constexpr Pantry kAfterHatch{.poklop = true, .rozdvojka = 2};
-constexpr Pantry kAfterBattery{.poklop = true, .rozdvojka = 2, .baterka = true};
-constexpr Pantry kAfterSewer{.poklop = true, .rozdvojka = 2, .baterka = true, .vodaZavrena = true, .poklop2 = true};
-constexpr Pantry kRepairing{.poklop = true,
-                            .rozdvojka = 2,
-                            .baterka = true,
-                            .vodaZavrena = true,
-                            .poklop2 = true,
-                            .ufonOpravuje = true};
-
-void expectTable(const Pantry& want, const char* when) {
-    SCOPED_TRACE(when);
-    const states::StatesKompotarna& t = *game::States::Kompotarna;
-    EXPECT_EQ(t.poklop, want.poklop) << "poklop";
-    EXPECT_EQ(t.rozdvojka, want.rozdvojka) << "rozdvojka";
-    EXPECT_EQ(t.baterka, want.baterka) << "baterka";
-    EXPECT_EQ(t.vodaZavrena, want.vodaZavrena) << "vodaZavrena";
-    EXPECT_EQ(t.poklop2, want.poklop2) << "poklop2";
-    EXPECT_EQ(t.ufonOpravuje, want.ufonOpravuje) << "ufonOpravuje";
-}
+constexpr PantryTable kAfterHatch{.poklop = true, .rozdvojka = 2};
+constexpr PantryTable kAfterBattery{.poklop = true, .rozdvojka = 2, .baterka = true};
+constexpr PantryTable kAfterSewer{.poklop = true, .rozdvojka = 2, .baterka = true, .vodaZavrena = true, .poklop2 = true};
+constexpr PantryTable kRepairing{.poklop = true,
+                                 .rozdvojka = 2,
+                                 .baterka = true,
+                                 .vodaZavrena = true,
+                                 .poklop2 = true,
+                                 .ufonOpravuje = true};
 
 // The pantry on a return inside the group: the fridge runs off its splitter and the hatch is open.
 void expectPantryDone() {
@@ -76,7 +55,7 @@ void GameWalk::walkPantry1() {
     ASSERT_TRUE(scene<scenes::Kompotarna>()) << dump();
     ASSERT_EQ(core::Global::instance().lastScenePosition, "Sopouch");
     // Reached from outside the group: the pantry starts afresh and its slot is the one to resume.
-    expectTable({}, "arrived from the gnome's flat");
+    expectPantryTable({}, "arrived from the gnome's flat");
     EXPECT_EQ(game::States::resumeLevel, 4);
     EXPECT_GE(game::States::maxLevel, 4);
     clearRecords();
@@ -102,7 +81,7 @@ void GameWalk::walkPantry1() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Kanalizace", "Lednicka"));
     EXPECT_TRUE(heard(R"(stopAtmoLoop("Kompotarna/MusicLednicka", 0.9))")) << dump();
     EXPECT_EQ(calls("addAchievement"), kNone) << "the dark sewer is no level reached";
-    expectTable(kAfterHatch, "after step 1");
+    expectPantryTable(kAfterHatch, "after step 1");
 }
 
 // Kanalizace ("Lednicka") without the battery: the dark "Scene1", and back up by itself.
@@ -115,7 +94,7 @@ void GameWalk::walkPantry2() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Kompotarna", "Kanal"));
     EXPECT_EQ(calls("addAchievement"), kPantryAchieved);
     EXPECT_EQ(game::States::resumeLevel, 4);
-    expectTable(kAfterHatch, "after step 2");
+    expectPantryTable(kAfterHatch, "after step 2");
 }
 
 // Kompotarna ("Kanal"): the fridge runs, the gnome walks off to the machine room.
@@ -128,7 +107,7 @@ void GameWalk::walkPantry3() {
     tap("P0");
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Strojovna", "Kompotarna"));
     EXPECT_EQ(calls("addAchievement"), kNone) << "the machine room has no slot";
-    expectTable(kAfterHatch, "after step 3");
+    expectPantryTable(kAfterHatch, "after step 3");
 }
 
 // Strojovna ("Kompotarna"): the battery from the wall, and back to the pantry.
@@ -151,7 +130,7 @@ void GameWalk::walkPantry4() {
     tap("P0");
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Kompotarna", "Strojovna"));
     EXPECT_EQ(calls("addAchievement"), kPantryAchieved);
-    expectTable(kAfterBattery, "after step 4");
+    expectPantryTable(kAfterBattery, "after step 4");
 }
 
 // Kompotarna ("Strojovna"): with the battery the hatch leads down again.
@@ -167,7 +146,7 @@ void GameWalk::walkPantry5() {
     EXPECT_EQ(calls("addAchievement"), (std::vector<std::string>{R"(addAchievement("Kanalizace"))"}));
     EXPECT_EQ(game::States::resumeLevel, 5);
     EXPECT_GE(game::States::maxLevel, 5);
-    expectTable(kAfterBattery, "after step 5");
+    expectPantryTable(kAfterBattery, "after step 5");
 }
 
 // Kanalizace ("Lednicka") with the battery, "Scene2": the flush, the taps, the hatch, the valves,
@@ -203,7 +182,7 @@ void GameWalk::walkPantry6() {
     tap("P2");
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Strojovna", "Kanalizace"));
     EXPECT_EQ(calls("addAchievement"), kNone);
-    expectTable(kAfterSewer, "after step 6");
+    expectPantryTable(kAfterSewer, "after step 6");
 }
 
 // Strojovna ("Kanalizace"): the coin, the robot's keys on the four screws, the motor; the alien
@@ -235,7 +214,7 @@ void GameWalk::walkPantry7() {
     tap("M1");
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Kanalizace", "Strojovna"));
     EXPECT_EQ(calls("addAchievement"), kNone) << "the way up through the sewer reaches no new level";
-    expectTable(kRepairing, "after step 7");
+    expectPantryTable(kRepairing, "after step 7");
 }
 
 // Kanalizace ("Strojovna"), "Scene3": the gnome climbs through and back up to the pantry.
@@ -248,7 +227,7 @@ void GameWalk::walkPantry8() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Kompotarna", "Kanal"));
     EXPECT_EQ(calls("addAchievement"), kPantryAchieved);
     EXPECT_EQ(game::States::resumeLevel, 4);
-    expectTable(kRepairing, "after step 8");
+    expectPantryTable(kRepairing, "after step 8");
 }
 
 // Kompotarna ("Kanal") while the alien repairs: the hatch is refused; the gnome walks to the
@@ -270,7 +249,7 @@ void GameWalk::walkPantry9() {
     ASSERT_NO_FATAL_FAILURE(expectExitTo("Strojovna", "Kompotarna"));
     EXPECT_FALSE(heard(R"(zatmeni(true, 0.4, "Kanalizace", "Lednicka", true))")) << dump();
     EXPECT_EQ(calls("addAchievement"), kNone);
-    expectTable(kRepairing, "after step 9");
+    expectPantryTable(kRepairing, "after step 9");
 }
 
 // Strojovna ("Kompotarna") while the alien repairs: up the ladder into the pear room, the right
@@ -309,7 +288,7 @@ void GameWalk::walkPantry10() {
     EXPECT_TRUE(achieved("Budoar")) << dump();
     EXPECT_EQ(game::States::resumeLevel, 6);
     EXPECT_GE(game::States::maxLevel, 6);
-    expectTable({.poklop = true, .rozdvojka = 2, .baterka = true, .vodaZavrena = true, .poklop2 = true},
+    expectPantryTable({.poklop = true, .rozdvojka = 2, .baterka = true, .vodaZavrena = true, .poklop2 = true},
                 "after step 10");
 }
 
