@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -144,17 +143,6 @@ void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
     if (&at == &kArrivals.back()) endSurvey();
 }
 
-// Runs `frame` `n` times; the mean wall and main-thread CPU time of one.
-template <class Frame>
-FrameCost timeFrames(std::int64_t n, Frame&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu0 = threadCpuSeconds();
-    for (std::int64_t i = 0; i < n; ++i) frame();
-    const double count = static_cast<double>(n);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count,
-            (threadCpuSeconds() - cpu0) / count};
-}
-
 void BM_BusiestSceneFrame(benchmark::State& state) {
     endSurvey();
     const bool gl = deviceOf(state) == LevelSetGame::Device::Gl;
@@ -188,7 +176,7 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 10; ++i) plain.frame();
-    const FrameCost limit = timeFrames(state.iterations(), [&] { plain.frame(); });
+    const FrameCost limit = bench::support::measure(state.iterations(), [&] { plain.frame(); });
     state.counters["objects"] = drawn.objects;
     state.counters["quads"] = drawn.quads;
     state.counters["screens"] = drawn.screens;
@@ -211,7 +199,7 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 10; ++i) sameArea.frame();
-    const FrameCost areaLimit = timeFrames(state.iterations(), [&] { sameArea.frame(); });
+    const FrameCost areaLimit = bench::support::measure(state.iterations(), [&] { sameArea.frame(); });
     state.counters["same_area_side"] = side;
     state.counters["same_area_ms_per_frame"] = areaLimit.wall * 1000;
     state.counters["ratio_same_area"] = scene.wall / areaLimit.wall;
@@ -235,23 +223,17 @@ void BM_LevelSwitch(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const Arrival to = next[i++ % 2];
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu0 = threadCpuSeconds();
-        core::Global::instance().lastScenePosition = lang::String(to.arrival);
-        core::Global::instance().loadScene(to.scene);
-        const auto running = [&] {
-            return core::Global::currentScene && core::Global::currentScene->className() == to.scene &&
-                   !core::Global::isLoadingScene;
-        };
-        for (int f = 0; f < 600 && !running(); ++f, ++frames) game.frame();
-        if (!running()) {
+        const bench::support::CostClock clock;
+        const std::int64_t framesBefore = game.framesRun();
+        if (!game.enter(to.scene, to.arrival)) {
             state.SkipWithError((std::string("no switch to ") + to.scene).c_str());
             return;
         }
         game.frame();  // the new scene's first frame
-        ++frames;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += threadCpuSeconds() - cpu0;
+        const FrameCost cost = clock.per(1);
+        seconds += cost.wall;
+        cpu += cost.cpu;
+        frames += game.framesRun() - framesBefore;
         state.PauseTiming();
         game.run(0.5);
         state.ResumeTiming();

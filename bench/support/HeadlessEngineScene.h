@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -58,15 +59,36 @@ struct FrameCost {
 
 double threadCpuSeconds();
 
+// Wall and main-thread CPU time since it was made, per run.
+class CostClock {
+public:
+    CostClock() : start_(std::chrono::steady_clock::now()), cpu0_(threadCpuSeconds()) {}
+    FrameCost per(std::int64_t runs) const {
+        const double n = static_cast<double>(runs);
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / n,
+                (threadCpuSeconds() - cpu0_) / n};
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double cpu0_;
+};
+
 // Runs the benchmark loop over `frame` and returns its mean cost per iteration.
 template <typename Frame>
 FrameCost measure(benchmark::State& state, Frame&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu0 = threadCpuSeconds();
+    const CostClock clock;
     for (auto _ : state) frame();
-    const double n = static_cast<double>(state.iterations());
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n,
-            (threadCpuSeconds() - cpu0) / n};
+    return clock.per(state.iterations());
+}
+
+// Runs `frame` `runs` times outside the benchmark loop (a limit measured over as many frames as
+// the loop ran) and returns its mean cost per run.
+template <typename Frame>
+FrameCost measure(std::int64_t runs, Frame&& frame) {
+    const CostClock clock;
+    for (std::int64_t i = 0; i < runs; ++i) frame();
+    return clock.per(runs);
 }
 
 }  // namespace bench::support

@@ -133,6 +133,7 @@ bool LevelSetGame::enter(const std::string& scene, const std::string& arrival) {
 }
 
 void LevelSetGame::frame() {
+    ++framesRun_;
     if (realClock_) {
         runtime_->runFrame();
         nextFrame_ += std::chrono::microseconds(16667);

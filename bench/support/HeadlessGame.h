@@ -66,6 +66,8 @@ public:
     // One frame; run() for `seconds` of them (at least one).
     void frame();
     void run(double seconds);
+    // The frames run since the game was made.
+    std::int64_t framesRun() const noexcept { return framesRun_; }
 
     // The first line of the first uncaught error the game reported (the trace is silenced, so a
     // benchmark checks this: frames that throw are not the frames it means to time), or "".
@@ -81,6 +83,7 @@ private:
     host::gl::GlDevice* gl_ = nullptr;
     bool realClock_ = false;
     std::chrono::steady_clock::time_point nextFrame_;
+    std::int64_t framesRun_ = 0;
     std::string problem_;
 };
 
