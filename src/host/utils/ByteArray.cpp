@@ -62,7 +62,11 @@ std::string decodeText(const std::uint8_t* p, std::size_t n) {
         n -= 3;
     }
     if (const void* zero = std::memchr(p, 0, n)) n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - p);
+    return decodeUtf8(p, n);
+}
 
+std::string decodeUtf8(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return std::string();
     std::size_t i = 0;
     while (i < n) {
         const std::size_t len = utf8SequenceLength(p + i, n - i);

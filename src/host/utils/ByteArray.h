@@ -31,6 +31,10 @@ namespace host::utils {
 // same value, so the result is always valid UTF-8.
 std::string decodeText(const std::uint8_t* p, std::size_t n);
 
+// All n bytes as UTF-8 text, zero bytes and a leading byte order mark included; bytes that do not
+// form UTF-8 become Latin-1 characters as in decodeText.
+std::string decodeUtf8(const std::uint8_t* p, std::size_t n);
+
 class ByteArray : public lang::Object {
 public:
     ByteArray() = default;

@@ -86,8 +86,10 @@ std::string Base64::encodeByteArray(host::utils::ByteArray& data) {
 }
 
 std::string Base64::decode(std::string_view data) {
+    // Every decoded byte is text: a zero byte is a character like any other, so decoding what
+    // encode() made gives the string back.
     const lang::Ref<host::utils::ByteArray> bytes = decodeToByteArray(data);
-    return bytes->readUTFBytes(bytes->length());
+    return host::utils::decodeUtf8(bytes->data(), bytes->size());
 }
 
 lang::Ref<host::utils::ByteArray> Base64::decodeToByteArray(std::string_view data) {

@@ -73,6 +73,32 @@ TEST(Base64, StringsTravelAsUtf8) {
     EXPECT_EQ(Base64::encode("\xC3\xA9"), "w6k=");  // "é" is the two bytes C3 A9
 }
 
+TEST(Base64, DecodeReadsEveryByteAsText) {
+    using namespace std::string_literals;
+    // Zero bytes and a leading byte order mark are text like the rest.
+    for (const std::string& text : {"a\0b"s, "\0"s, "\0\0\0\0"s, "Kelp\0moor\0"s, "\xEF\xBB\xBF" "BOM"s,
+                                   "\xC5\xBD\0\xE2\x82\xAC"s}) {
+        EXPECT_EQ(Base64::decode(Base64::encode(text)), text) << Base64::encode(text);
+    }
+    EXPECT_EQ(Base64::encode("a\0b"s), "YQBi");
+    EXPECT_EQ(Base64::decode("YQBi"), "a\0b"s);
+
+    // Bytes that form no UTF-8 become the Latin-1 characters of their value, also after a zero byte.
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    } invalid[] = {
+        {{0xFF}, "\xC3\xBF"},
+        {{0x41, 0x00, 0xE9, 0x42}, "A\0\xC3\xA9" "B"s},
+        {{0xC3, 0x00, 0xA9}, "\xC3\x83\0\xC2\xA9"s},
+    };
+    for (const auto& c : invalid) {
+        ByteArray bytes;
+        for (const std::uint8_t b : c.bytes) bytes.writeByte(b);
+        EXPECT_EQ(Base64::decode(Base64::encodeByteArray(bytes)), c.text);
+    }
+}
+
 TEST(Base64, ForeignCharactersCountAsMinusOneAndTakeAPlace) {
     const struct {
         std::string text;
