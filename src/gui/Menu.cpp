@@ -33,7 +33,8 @@ namespace {
 using net::zorovovirezud::ANETolvaneIOS::GameCenter;
 using host::platform::StorageFile;
 
-constexpr std::size_t kSaveFileSize = 8;
+constexpr std::size_t kSaveNumberSize = 4;
+constexpr std::size_t kSaveFileSize = 2 * kSaveNumberSize;
 
 std::int32_t clampMaxLevel(std::int32_t value) {
     return std::clamp(value, -1, Menu::kFinished);
@@ -489,12 +490,24 @@ void Menu::initSaves() {
         }
         switch (read) {
             case StorageFile::Read::Ok:
-                if (bytes.size() == kSaveFileSize) {
+                // The furthest level comes first, so a file cut short by an older writer still
+                // holds it; the level to resume then stays where a new game starts. Bytes after
+                // the two numbers are not ours and are dropped by the next save.
+                if (bytes.size() >= kSaveNumberSize) {
                     max = clampMaxLevel(bigEndianInt(bytes, 0));
-                    States::resumeLevel = clampResumeLevel(bigEndianInt(bytes, 4));
+                    if (bytes.size() >= kSaveFileSize) {
+                        States::resumeLevel = clampResumeLevel(bigEndianInt(bytes, kSaveNumberSize));
+                    } else {
+                        host::trace("[SAVE] The save file holds " + std::to_string(bytes.size()) +
+                                    " bytes: no level to resume in it, it stays " + lang::str(States::resumeLevel));
+                    }
+                    if (bytes.size() > kSaveFileSize) {
+                        host::trace("[SAVE] The save file holds " + std::to_string(bytes.size()) +
+                                    " bytes; only the first 8 are read");
+                    }
                 } else {
                     host::trace("[SAVE] The save file holds " + std::to_string(bytes.size()) +
-                                " bytes, not 8: no progress read, the file is kept until there is progress");
+                                " bytes, less than 4: no progress read, the file is kept until there is progress");
                 }
                 break;
             case StorageFile::Read::Missing:

@@ -5,12 +5,15 @@
 // Progress is two numbers, the highest slot reached (States::maxLevel, -1 for none) and the slot
 // to resume (States::resumeLevel). They live in the save file "k2save.bin" of the storage
 // directory (8 bytes: both as big-endian int32) and in the cloud key-value store under the same
-// key (the Base64 text of both as little-endian int32). Both copies are outside input: a file of
-// another size, or a cloud text that is not exactly eight bytes of strict Base64, counts as no
-// progress; numbers are clamped to their ranges before anything uses them. The file is replaced
-// atomically (temporary file, flushed, renamed), so a crash or a full disk leaves the old one. Of
-// the file and the cloud, the higher slot count wins and is written back to both: an older copy
-// from another device never takes progress away.
+// key (the Base64 text of both as little-endian int32). Both copies are outside input. A file
+// of 4 to 7 bytes (what an interrupted write leaves) gives the highest slot and keeps the start
+// value of the slot to resume; bytes after the first 8 are ignored, and the next save writes 8
+// again; a shorter file, an unreadable one, or a cloud text that is not exactly eight bytes of
+// strict Base64 counts as no progress and a file is then left as it is. Numbers are clamped to
+// their ranges before anything uses them. The file is replaced atomically (temporary file,
+// flushed, renamed), so a crash or a full disk leaves the old one. Of the file and the cloud, the
+// higher slot count wins and is written back to both: an older copy from another device never
+// takes progress away.
 //
 // Slots: a level reached enables its slot (the slot page's child n becomes the button "Slot<n>")
 // and raises the highest level; a slot tapped loads its level behind a fade to black.

@@ -137,17 +137,23 @@ TEST_F(MenuSaves, StoredNumbersAreClampedBeforeTheyBoundAnything) {
     }
 }
 
-TEST_F(MenuSaves, ADamagedSaveFileIsNoProgressAndKeptUntilThereIsProgress) {
+TEST_F(MenuSaves, SaveFilesOfOtherLengthsKeepTheProgressTheyHold) {
+    // The first number is the highest slot, the second the slot to resume; a file without the
+    // second resumes where a new game does. Start-up writes a proper 8-byte file.
     struct Case {
         const char* what;
         std::string file;
-        const char* message;
+        std::int32_t max, resume;
+        std::string after;  // file after start-up
     };
     const std::vector<Case> cases = {
-        {"empty", "", "holds 0 bytes, not 8"},
-        {"cut", bytes({0, 0, 0, 7}), "holds 4 bytes, not 8"},
-        {"cut in the second number", bytes({0, 0, 0, 7, 0, 0}), "holds 6 bytes, not 8"},
-        {"garbage", std::string(300, '\x5A'), "holds 300 bytes, not 8"},
+        {"cut after the first number", bytes({0, 0, 0, 2}), 2, 0, bytes({0, 0, 0, 2, 0, 0, 0, 0})},
+        {"cut in the second number", bytes({0, 0, 0, 7, 0, 0}), 7, 0, bytes({0, 0, 0, 7, 0, 0, 0, 0})},
+        {"one byte short", bytes({0, 0, 0, 4, 0, 0, 0}), 4, 0, bytes({0, 0, 0, 4, 0, 0, 0, 0})},
+        {"the finished game, cut", bytes({0, 0, 0, 12}), 11, 0, bytes({0, 0, 0, 11, 0, 0, 0, 0})},
+        {"no progress, cut", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0}), -1, 0, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0})},
+        {"extra bytes", bytes({0, 0, 0, 5, 0, 0, 0, 3, 0xDE, 0xAD, 0xBE, 0xEF}), 5, 3, bytes({0, 0, 0, 5, 0, 0, 0, 3})},
+        {"garbage", std::string(300, '\x5A'), 11, 12, bytes({0, 0, 0, 11, 0, 0, 0, 12})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,10 +161,28 @@ TEST_F(MenuSaves, ADamagedSaveFileIsNoProgressAndKeptUntilThereIsProgress) {
         cloud->values.clear();
         writeFile(c.file);
         start();
+        EXPECT_EQ(States::maxLevel, c.max);
+        EXPECT_EQ(States::resumeLevel, c.resume);
+        EXPECT_EQ(fileBytes(), c.after);
+        if (c.max < 0) {
+            // Nothing to save: the file stays as it was until there is progress.
+            reach(1);
+            EXPECT_EQ(fileBytes(), bytes({0, 0, 0, 1, 0, 0, 0, 1}));
+        }
+    }
+}
+
+TEST_F(MenuSaves, ASaveFileWithoutAWholeNumberIsNoProgressAndKeptUntilThereIsProgress) {
+    for (const std::string& file : {std::string(), bytes({0}), bytes({0, 0, 7})}) {
+        SCOPED_TRACE(file.size());
+        restartProcess();
+        cloud->values.clear();
+        writeFile(file);
+        start();
         EXPECT_EQ(States::maxLevel, -1);
         EXPECT_EQ(States::resumeLevel, 0);
-        EXPECT_TRUE(tracedLine(c.message));
-        EXPECT_EQ(fileBytes(), c.file);  // not overwritten by the start
+        EXPECT_TRUE(tracedLine("holds " + std::to_string(file.size()) + " bytes, less than 4"));
+        EXPECT_EQ(fileBytes(), file);  // not overwritten by the start
         reach(2);
         EXPECT_EQ(fileBytes(), bytes({0, 0, 0, 2, 0, 0, 0, 2}));
     }
