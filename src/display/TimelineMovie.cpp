@@ -106,6 +106,7 @@ const lang::Function& TimelineMovie::globalAnimLabel() {
 void TimelineMovie::init() {
     lang::KeepAlive keep(this);
     ++mGeneration;
+    ++mLifetime;
     mFPS = mFPSoriginal;
     removeAllChildren();
     resetBase();
@@ -285,6 +286,7 @@ void TimelineMovie::advanceTime(double passedTime) {
 void TimelineMovie::dispose() {
     lang::KeepAlive keep(this);
     ++mGeneration;
+    ++mLifetime;
     if (mPlaying) {
         mPlaying = false;
         removeFromJuggler();
@@ -338,17 +340,20 @@ void TimelineMovie::resetPool() {
 
 void TimelineMovie::updateFrame() {
     lang::KeepAlive keep(this);
-    const std::uint32_t generation = mGeneration;
     if (!mCurrentLabel.isNull() && onFrameLabel) {
+        const std::uint32_t lifetime = mLifetime;
         sHelperString = mCurrentLabel;
         mCurrentLabel = nullptr;
         // A copy: the callback may drop the movie's own reference to it.
         const lang::Function callback = onFrameLabel;
         callback(this, sHelperString);
-        if (generation != mGeneration) return;
+        // Disposed or restarted (maybe handed out again): nothing of this step is left.
+        if (lifetime != mLifetime) return;
+        // A seek left the movie whole on its target frame; the flag and the read position are
+        // read afresh below, so a gotoAndPlay runs the frame after the target now.
     }
     if (!mPlaying) return;
-    runFrame(generation);
+    runFrame(mGeneration);
 }
 
 void TimelineMovie::runFrame(std::uint32_t generation) {

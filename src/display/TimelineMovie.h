@@ -13,9 +13,12 @@
 //   ever. After a finished run the read position lies at the end of the definition, so a later
 //   play, step or forward seek runs no byte beyond it.
 // - The label callback, the named-child report and the "complete" listeners may stop, seek,
-//   remove or dispose this movie or an ancestor. The movie holds itself for the whole step, and
-//   the step ends when the movie was restarted, seeked or disposed meanwhile (its generation
-//   changed), so it never goes on with stale state.
+//   remove or dispose this movie or an ancestor. The movie holds itself for the whole step.
+//   The label callback runs before the step reads anything: a stop there ends the step, a seek
+//   lets it go on from the seek's frame (gotoAndPlay runs the frame after the target at once),
+//   and only a restart or a disposal (also the one of a return to the class pool) ends it, as
+//   the definition, children and read position are then no longer the step's. The other two
+//   call out in the middle of a frame, so there any restart, seek or disposal ends the step.
 // - A movie given back to the class pool loses its event listeners.
 
 #include <cstdint>
@@ -162,8 +165,11 @@ private:
     bool hasName() const { return !name().isNull() && !name().value().empty(); }
 
     // Grows whenever the movie is restarted, seeked, jumped or disposed: a step that called out
-    // compares it to end when its state is no longer its own.
+    // in the middle of a frame compares it to end when its state is no longer its own.
     std::uint32_t mGeneration = 0;
+    // Grows only when the movie is restarted or disposed: what ends a step whose label callback
+    // seeked the movie.
+    std::uint32_t mLifetime = 0;
     std::map<std::int32_t, std::uint32_t> mFrameToPointerCache;
 
     static lang::Ref<host::media::SoundTransform> sSoundTrans;

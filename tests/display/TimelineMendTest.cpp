@@ -122,7 +122,12 @@ TEST_F(TimelineMendTest, MovedEmptyDepthsDoNothingAndPlacesPastTheEndAppend) {
 }
 
 TEST_F(TimelineMendTest, LabelCallbacksMayStopSeekOrDisposeTheReportingMovie) {
-    define(63, TimelineWriter().labelCallback().place(40, 0).label(1).showFrame().place(41, 1).showFrame().showFrame().end());
+    define(63, TimelineWriter()
+                   .labelCallback().place(40, 0).label(1).showFrame()
+                   .place(41, 1).showFrame()
+                   .showFrame()
+                   .place(42, 2).showFrame()
+                   .end());
     load();
     struct Case {
         const char* name;
@@ -143,9 +148,21 @@ TEST_F(TimelineMendTest, LabelCallbacksMayStopSeekOrDisposeTheReportingMovie) {
               }},
              {"seek and play", [](TimelineMovie* m) { m->gotoAndPlay(Value(3)); },
               [](TimelineMovie& m) {
-                  EXPECT_EQ(m.currentFrame(), 3);  // the seek target is shown: the step ended there
-                  EXPECT_EQ(m.numChildren(), 2);
+                  EXPECT_EQ(m.currentFrame(), 4);  // the step went on with the frame after the target
+                  EXPECT_EQ(m.numChildren(), 3);
                   EXPECT_TRUE(m.isPlaying());
+              }},
+             {"seek and stop", [](TimelineMovie* m) { m->gotoAndStop(Value(3)); },
+              [](TimelineMovie& m) {
+                  EXPECT_EQ(m.currentFrame(), 3);  // stopped on the target: the step ended there
+                  EXPECT_EQ(m.numChildren(), 2);
+                  EXPECT_FALSE(m.isPlaying());
+              }},
+             {"return to the pool", [](TimelineMovie* m) { TimelineMovie::toPool(Ref<TimelineMovie>(m)); },
+              [](TimelineMovie& m) {
+                  EXPECT_FALSE(m.parent());
+                  EXPECT_FALSE(m.isPlaying());
+                  EXPECT_EQ(m.numChildren(), 0);
               }},
              {"restart", [](TimelineMovie* m) { m->init(); },
               [](TimelineMovie& m) {

@@ -222,6 +222,59 @@ TEST_F(TimelineMovieTest, SeeksRebuildOrGoOnAndPlayOnlyTheTargetFramesSounds) {
     EXPECT_EQ(m->mCurrentLabel, "start");
 }
 
+TEST_F(TimelineMovieTest, ASeekFromALabelHandlerRunsTheFrameAfterItsTargetInTheSameStep) {
+    // Six frames at 25 fps; frame k adds the k-th child, so the child count tells which frames ran.
+    // The label of one frame reaches a handler that seeks the reporting movie with gotoAndPlay;
+    // the clock ticks 17.3 ms at a time.
+    struct Case {
+        const char* what;
+        int labelled, target;
+        std::vector<int> frames;  // current frame after each tick
+    };
+    const std::vector<Case> cases = {
+        // Reported as frame 2 is due (the third tick): frames 2 to 4 are sought, 5 runs at once and
+        // stays until frame 6 is due, two frame durations after the moment frame 4 began.
+        {"forward from frame 1", 1, 4, {1, 1, 5, 5, 5, 5, 5, 6}},
+        {"forward from frame 3", 3, 4, {1, 1, 2, 2, 3, 3, 5, 5, 5, 5, 5, 6}},
+        // A loop that starts over from its label: frame 1 is rebuilt and frame 2 runs at once.
+        {"back to the start", 3, 1, {1, 1, 2, 2, 3, 3, 2, 2, 2, 2, 2, 3, 3, 2}},
+    };
+    std::uint16_t id = 20;
+    for (const Case& c : cases) {
+        TimelineWriter w;
+        w.labelCallback();
+        for (int k = 1; k <= 6; ++k) {
+            w.place(40, static_cast<std::uint16_t>(k - 1));
+            if (k == c.labelled) w.label(1);
+            w.showFrame();
+        }
+        define(id++, w.end());
+    }
+    load();
+    id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int reports = 0;
+        shell.onLabel = [&](TimelineMovie* m, const std::string& label) {
+            EXPECT_EQ(label, "start");
+            ++reports;
+            m->gotoAndPlay(Value(c.target));
+        };
+        const Ref<TimelineMovie> m = movie(id++);
+        std::vector<int> frames;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            tick(0.0173);
+            frames.push_back(m->currentFrame());
+            EXPECT_EQ(m->numChildren(), m->currentFrame()) << "tick " << i + 1;
+            EXPECT_TRUE(m->isPlaying());
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_GE(reports, 1);
+        shell.onLabel = nullptr;
+        m->removeFromParent();
+    }
+}
+
 TEST_F(TimelineMovieTest, AfterTheLastFrameNothingBeyondTheDefinitionRuns) {
     // Definition 17 lies right after 16 in the heap: running it would add children.
     define(16, TimelineWriter().place(40, 0).showFrame().showFrame().end());
