@@ -338,6 +338,40 @@ TEST_F(BudoarPlay, TelevisionTaps) {
     EXPECT_EQ(frameOf(b.animBoss), 5);
 }
 
+TEST_F(BudoarPlay, AtTheSetTheBossLetsTheTelevisionBeTunedOnlyFromHisActionsFrame110) {
+    toCaught();
+    if (HasFatalFailure()) return;
+    auto& b = budoar();
+    // Either side of the limit, the boss at the set and the television detuned.
+    for (const int actionFrame : {109, 110}) {
+        SCOPED_TRACE(actionFrame);
+        b.animBoss->gotoAndStop(4);
+        b.animTV->gotoAndStop(2);
+        ASSERT_TRUE(b.bossAction());
+        b.bossAction()->gotoAndStop(actionFrame);
+        ASSERT_EQ(b.bossAction()->currentFrame(), actionFrame) << "the boss's action is too short";
+        tap("TV");
+        EXPECT_EQ(frameOf(b.animTV), actionFrame < 110 ? 2 : 3);
+    }
+
+    // As the room plays it: the boss looks at the detuned set and walks over ("TestTlac" without a
+    // press); taps are ignored until his action has reached frame 110, while he is still there.
+    b.animBoss->gotoAndStop(3);
+    b.animTV->gotoAndStop(2);
+    ASSERT_TRUE(until("TestTlac")) << dump();
+    ASSERT_EQ(frameOf(b.animBoss), 4);
+    tap("TV");
+    EXPECT_EQ(frameOf(b.animTV), 2);
+    for (int i = 0; i < 600 && b.bossAction() && b.bossAction()->currentFrame() < 110; ++i) advance(1.0 / 60);
+    ASSERT_EQ(frameOf(b.animBoss), 4) << "the boss left the set before his action reached frame 110";
+    ASSERT_TRUE(b.bossAction());
+    EXPECT_GE(b.bossAction()->currentFrame(), 110);
+    tap("TV");
+    EXPECT_EQ(frameOf(b.animTV), 3);
+    ASSERT_TRUE(until("BossOdTv")) << dump();
+    EXPECT_EQ(frameOf(b.animBoss), 3);
+}
+
 TEST_F(BudoarPlay, TheButtonSendsTheBossToItAtHisNextLook) {
     toCaught();
     if (HasFatalFailure()) return;

@@ -242,25 +242,25 @@ const std::vector<LevelExpectation>& expectations() {
         {"Tuleni",
          {{"TuleniVse", 'S'}, {"Balonek", 'C'}},
          {"Tuleni/Tulenimjuzik", "Tuleni/BalonSundani", "Tuleni/SkretJo1"},
-         {{"TuleniVse", "Skret", 'C', 1},
-             {"TuleniVse", "Skret2", 'C', 1},
-             {"TuleniVse", "Tulen1", 'C', 1},
-             {"TuleniVse", "Tulen2", 'C', 1},
-             {"TuleniVse", "Tulen3", 'C', 1},
-             {"TuleniVse", "Tulen4", 'C', 1},
-             {"TuleniVse", "Tulen5Prilet", 'C', 1},
-             {"TuleniVse", "Tulen5Odlet", 'C', 1},
-             {"TuleniVse", "Pumpa", 'C', 1},
-             {"TuleniVse", "Balonek", 'C', 1},
-             {"TuleniVse", "Vidle", 'C', 1},
-             {"TuleniVse", "Steblo", 'C', 1},
-             {"TuleniVse", "Trubka", 'C', 1},
-             {"TuleniVse", "OvladacL", 'C', 1},
-             {"TuleniVse", "OvladacR", 'C', 1},
-             {"TuleniVse", "Prd1", 'C', 1},
-             {"TuleniVse", "Prd2", 'C', 1},
-             {"TuleniVse", "Prd3", 'C', 1},
-             {"TuleniVse", "Sipka", 'C', 1}}},
+         {{"TuleniVse", "Skret", 'M', 9},
+             {"TuleniVse", "Skret2", 'M', 2},
+             {"TuleniVse", "Tulen1", 'M', 2},
+             {"TuleniVse", "Tulen2", 'M', 2},
+             {"TuleniVse", "Tulen3", 'M', 3},
+             {"TuleniVse", "Tulen4", 'M', 2},
+             {"TuleniVse", "Tulen5Prilet", 'M', 2},
+             {"TuleniVse", "Tulen5Odlet", 'M', 2},
+             {"TuleniVse", "Pumpa", 'M', 2},
+             {"TuleniVse", "Balonek", 'M', 6},
+             {"TuleniVse", "Vidle", 'M', 2},
+             {"TuleniVse", "Steblo", 'M', 2},
+             {"TuleniVse", "Trubka", 'M', 6},
+             {"TuleniVse", "OvladacL", 'M', 3},
+             {"TuleniVse", "OvladacR", 'M', 3},
+             {"TuleniVse", "Prd1", 'M', 3},
+             {"TuleniVse", "Prd2", 'M', 3},
+             {"TuleniVse", "Prd3", 'M', 3},
+             {"TuleniVse", "Sipka", 'M', 2}}},
         {"Konec",
          {{"SceneKonec", 'M'}},
          {"Konec/KelpmoorOutro2"},
@@ -357,6 +357,189 @@ TEST_P(EveryLevel, LoadsWithEverythingItsSceneLooksUp) {
 
 INSTANTIATE_TEST_SUITE_P(LevelSet, EveryLevel, testing::ValuesIn(expectations()),
                          [](const testing::TestParamInfo<LevelExpectation>& info) { return info.param.level; });
+
+// Every frame count that the level reference asks of a movie below the main layers' direct
+// children (those are in expectations()): at-least counts of timelines, the action movies of state
+// frames, flight and cut movies, named objects and their carriers, and the frame numbers that the
+// code sets or tests on them (a movie must reach both sides of every range the code tests).
+//
+// A path starts with a timeline of the level. Then "/name" is the child of that name, "/chN" the
+// child at index N, "/**name" the first descendant of that name, "/.." the parent. "@N" after a
+// step stops that movie on frame N first (the seek places what that frame holds), and "~S" lets
+// the main juggler run S seconds (some objects are placed a moment after their timeline starts).
+struct FrameCount {
+    std::string level;
+    std::string path;
+    int minFrames;
+    const char* why;
+};
+
+const std::vector<FrameCount>& statedFrameCounts() {
+    static const std::vector<FrameCount> table = {
+        {"Logo", "SceneLogo", 2, "a movie"},
+        {"Intro", "SceneAll", 4, "four shots, stepped at each cut"},
+        {"Intro", "SceneAll@2/ch0/raketa", 2, "waits until \"RaketaOdlet\""},
+        {"Intro", "SceneAll@2/ch0/ufouni", 3, "stepped by \"UfonTrha\" and the kennel tap"},
+        {"Intro", "SceneAll@2/ch0/skret", 2, "waits until \"SkretVen\""},
+        {"Intro", "SceneAll@2/ch0/sipka", 2, "a loop"},
+        {"Poklop", "Vesmir/ch0", 3, "the flight: one frame per cut"},
+        {"Poklop", "PoklopVse/Raketa/ch0", 2, "\"URakety\": gotoAndPlay(2)"},
+        {"Poklop", "PoklopVse/Raketa/Kokpit", 2, "a movie"},
+        {"Sopouch", "SceneSopouch/Roury/ch0", 31, "\"RouryPlay\": gotoAndPlay(31)"},
+        {"Sopouch", "SceneSopouch/Roury@3/ch0", 31, "\"RouryPlay\": gotoAndPlay(31)"},
+        {"Sopouch", "SceneSopouch/Skret@4/ch0", 2, "\"ZKokonu\" steps it on"},
+        {"Sopouch", "SceneSopouch/Mucha/ch0", 2, "\"NaKokon\" steps it on"},
+        {"Sopouch", "SceneSopouch/Brouk2/ch0", 2, "the \"Klik2\" tap sets frame 2"},
+        {"Sopouch", "SceneSopouch/Brouk3a/ch0", 2, "the \"Klik3\" tap sets frame 2"},
+        {"Sopouch", "SceneSopouch~1/**Hromadka", 11, "the heap: frames 6 and 11 tested"},
+        {"Sopouch", "SceneSopouch~1/**Klik1", 3, "its tap sets frame 2 or 3"},
+        {"Sopouch", "SceneSopouch~1/**Klik1/..", 234, "the carrier: the limits 106 and 234"},
+        {"Sopouch", "SceneSopouch~1/**Klik3", 2, "its tap sets frame 2"},
+        {"Kanalizace", "Scene3/**SpuntZhup", 91, "the stopper: frame 91 or later tested"},
+        {"Kanalizace", "Scene2/VodaB@2/**SpuntZhup", 91, "the stopper: frame 91 or later tested"},
+        {"Strojovna", "SceneStrojovna/**MotorOprava", 2, "set to frame 2 while the alien repairs"},
+        // One action movie per state of the boss, at least 132 frames long: with him on 3 the rod is
+        // refused while his action is on frames 41 to 131, on 4 a television tap before frame 110.
+        {"Budoar", "SceneBudoar/Boss@1/ch0", 132, "the boss's action"},
+        {"Budoar", "SceneBudoar/Boss@2/ch0", 132, "the boss's action"},
+        {"Budoar", "SceneBudoar/Boss@3/ch0", 132, "the boss's action: frames 41 to 131 tested"},
+        {"Budoar", "SceneBudoar/Boss@4/ch0", 132, "the boss's action: frame 110 tested"},
+        {"Budoar", "SceneBudoar/Boss@5/ch0", 132, "the boss's action"},
+        {"Budoar", "SceneBudoar/Boss@6/ch0", 132, "the boss's action"},
+        {"Budoar", "SceneBudoar~1/**Trilobit", 2, "resting and pressed"},
+        {"Planina", "ScenePlanina/**SkretPadak", 2, "the parachute: gotoAndPlay(2) at the \"KlikSkret\" tap"},
+        {"Les", "LesVse/Muzik@3/ch0", 2, "the smoking loop: \"KouriLoop\" gotoAndPlay(2)"},
+        {"Majak", "MajakVse/Skret@6/ch0", 51, "\"KaZc\": gotoAndPlay(51)"},
+        {"Majak", "MajakVse/Skret@8/ch0", 49, "\"Tocka1\": gotoAndPlay(49)"},
+        {"Majak", "MajakVse/Skret@12/ch0", 2, "frame 2: the balloon lifted"},
+        {"Majak", "MajakVse/Skret@13/ch0", 2, "the boat button: gotoAndPlay(2)"},
+        {"Majak", "MajakVse/Namornik@2/ch0", 97, "\"Vylita\": gotoAndPlay(97)"},
+        {"Majak", "MajakVse/Konvice@3/ch0", 31, "\"Uvareny\": its parent gotoAndPlay(2 + int(30 x random))"},
+        {"Majak", "MajakVse/Lod/ch0", 2, "gotoAndPlay(2)"},
+        {"Majak", "MajakVse/Lod/ch0/**LodObj", 2, "the boat's fuel, stepped one frame"},
+        {"Majak", "MajakVse/Lod/ch0/ch0/Namornik", 2, "the interior's sailor: gotoAndPlay(2)"},
+        {"Majak", "MajakVse/Lod/ch0/ch0/Skret", 2, "the interior's gnome: gotoAndPlay(2)"},
+        {"Majak", "MajakVse/Lod/ch0/ch0/Pes", 2, "the interior's dog: gotoAndPlay(2)"},
+        {"Tuleni", "TuleniVse/Skret@9/ch0", 27, "gotoAndPlay(27)"},
+        {"Tuleni", "TuleniVse/Skret2@2/ch0", 123, "\"ResumeKych\": gotoAndPlay(123)"},
+        {"Tuleni", "TuleniVse/Balonek@4/ch0", 31, "frame 31 or later tested at a tap"},
+        {"Tuleni", "TuleniVse/Trubka/ch0", 2, "its frame 1 (the rest) tested by the right controller"},
+        {"Konec", "SceneKonec", 4, "four shots, stepped at the cuts"},
+    };
+    return table;
+}
+
+std::vector<std::string> levelsWithStatedFrameCounts() {
+    std::vector<std::string> levels;
+    for (const FrameCount& f : statedFrameCounts())
+        if (std::find(levels.begin(), levels.end(), f.level) == levels.end()) levels.push_back(f.level);
+    return levels;
+}
+
+class StatedFrameCounts : public LevelSetTest, public testing::WithParamInterface<std::string> {
+protected:
+    StatedFrameCounts() { display::ITimelineShell::install(&shell); }
+    ~StatedFrameCounts() override {
+        root->removeChildren();
+        display::ITimelineShell::install(nullptr);
+    }
+    // The object at `path`, or null with the reason in `error`.
+    engine::display::DisplayObject* resolve(const std::string& path, std::string& error) {
+        engine::display::DisplayObject* at = nullptr;
+        std::size_t from = 0;
+        for (bool first = true; from <= path.size(); first = false) {
+            const std::size_t slash = std::min(path.find('/', from), path.size());
+            std::string step = path.substr(from, slash - from);
+            from = slash + 1;
+            double seconds = 0;
+            if (const std::size_t tilde = step.find('~'); tilde != std::string::npos) {
+                seconds = std::stod(step.substr(tilde + 1));
+                step.erase(tilde);
+            }
+            int frame = 0;
+            if (const std::size_t atSign = step.find('@'); atSign != std::string::npos) {
+                frame = std::stoi(step.substr(atSign + 1));
+                step.erase(atSign);
+            }
+            auto* container = dynamic_cast<engine::display::DisplayObjectContainer*>(at);
+            if (first) {
+                if (Assets::mIDsByNames.count(step) == 0) {
+                    error = "no timeline " + step;
+                    return nullptr;
+                }
+                const auto object = Assets::getTimelineObject(step);
+                root->addChild(object);
+                at = object.get();
+            } else if (!container) {
+                error = "no container before " + step;
+                return nullptr;
+            } else if (step == "..") {
+                at = container->parent();
+            } else if (step.rfind("**", 0) == 0) {
+                at = findDescendant(*container, step.substr(2));
+            } else if (step.size() > 2 && step.rfind("ch", 0) == 0 &&
+                       step.find_first_not_of("0123456789", 2) == std::string::npos) {
+                const int index = std::stoi(step.substr(2));
+                at = index < container->numChildren() ? container->getChildAt(index) : nullptr;
+            } else {
+                at = container->getChildByName(step);
+            }
+            if (!at) {
+                error = "nothing at " + path.substr(0, slash);
+                return nullptr;
+            }
+            if (frame > 0) {
+                auto* movie = dynamic_cast<display::TimelineMovie*>(at);
+                if (!movie) {
+                    error = step + " is no movie to seek";
+                    return nullptr;
+                }
+                movie->gotoAndStop(lang::Value(frame));
+                if (movie->currentFrame() != frame) {
+                    error = step + " has no frame " + std::to_string(frame);
+                    return nullptr;
+                }
+            }
+            for (int i = 0; i < static_cast<int>(seconds * 60); ++i) engine->juggler()->advanceTime(1.0 / 60);
+        }
+        return at;
+    }
+    static engine::display::DisplayObject* findDescendant(engine::display::DisplayObjectContainer& parent,
+                                                          const std::string& name) {
+        for (std::int32_t i = 0; i < parent.numChildren(); ++i) {
+            engine::display::DisplayObject* child = parent.getChildAt(i);
+            if (child->name() == name) return child;
+            if (auto* container = dynamic_cast<engine::display::DisplayObjectContainer*>(child))
+                if (auto* found = findDescendant(*container, name)) return found;
+        }
+        return nullptr;
+    }
+
+    km2test::RecordingShell shell;
+    lang::Ref<engine::display::Sprite> root = lang::make<engine::display::Sprite>();
+};
+
+TEST_P(StatedFrameCounts, EveryMovieHasTheFramesItsSceneUses) {
+    loadLevel("Univerzal");
+    loadLevel(GetParam());
+    ASSERT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
+    for (const FrameCount& f : statedFrameCounts()) {
+        if (f.level != GetParam()) continue;
+        SCOPED_TRACE(f.path + " (" + f.why + ")");
+        std::string error;
+        const auto* movie = dynamic_cast<const display::TimelineMovie*>(resolve(f.path, error));
+        if (!error.empty()) {
+            ADD_FAILURE() << error;
+        } else if (!movie) {
+            ADD_FAILURE() << f.path << " must be a movie";
+        } else {
+            EXPECT_GE(movie->totalFrames(), f.minFrames) << f.path;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelSet, StatedFrameCounts, testing::ValuesIn(levelsWithStatedFrameCounts()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(LevelSetTest, UniverzalHoldsWhatTheShellNeeds) {
     loadLevel("Univerzal");
