@@ -93,6 +93,13 @@ std::uint16_t Art::swatch(std::uint32_t rgb) {
     return swatches_[rgb] = add(std::move(cell));
 }
 
+std::uint16_t Art::ownSwatch(const std::string& key, std::uint32_t rgb) {
+    const auto it = ownSwatches_.find(key);
+    if (it != ownSwatches_.end()) return it->second;
+    Cell cell{0, 8, 8, {2, 2, 4, 4}, std::vector<std::uint32_t>(64, 0xff000000u | rgb)};
+    return ownSwatches_[key] = add(std::move(cell));
+}
+
 std::vector<std::uint32_t> Art::render(const std::string& text, int pixels, std::uint32_t ink, int& width,
                                        int& height) {
     Font& f = *font_;

@@ -24,6 +24,9 @@ public:
     Art& operator=(const Art&) = delete;
 
     std::uint16_t swatch(std::uint32_t rgb);
+    // A swatch cell of its own, never shared with `swatch` and the same for the same key: for
+    // pictures that a name in the level's image table marks (backdrops, title-card frames).
+    std::uint16_t ownSwatch(const std::string& key, std::uint32_t rgb);
     struct Label {
         std::uint16_t id;
         int width, height;
@@ -64,6 +67,7 @@ private:
     std::uint16_t nextId_, lastId_;
     std::vector<Cell> cells_;
     std::map<std::uint32_t, std::uint16_t> swatches_;
+    std::map<std::string, std::uint16_t> ownSwatches_;
     std::map<std::pair<std::string, std::uint32_t>, Label> labels_;
     std::uint16_t dot_ = 0;
     int width_ = 0, height_ = 0;

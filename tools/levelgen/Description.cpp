@@ -51,6 +51,7 @@ const std::map<std::string, std::pair<std::size_t, std::size_t>>& stepArity() {
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> arity = {
         {"callback", {0, 0}}, {"stop", {0, 0}},  {"show", {0, 0}},  {"hide", {0, 0}},  {"label", {1, 1}}, {"remove", {1, 1}},
         {"move", {3, 3}},     {"pic", {6, 7}},   {"box", {6, 6}},   {"text", {4, 4}},
+        {"backdrop", {6, 7}}, {"title", {7, 7}},
         {"place", {2, 4}},    {"named", {3, 5}},
         {"touchable", {0, 0}},
     };

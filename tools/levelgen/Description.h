@@ -16,6 +16,10 @@
 //   touchable                        the timeline object takes touches (for touch spots inside it)
 //   pic DEPTH TEXT X Y W H [#rgb]    a flat-colour picture labelled TEXT, over the rectangle
 //   box DEPTH X Y W H #rgb           a flat-colour image (an image child of its own)
+//   backdrop DEPTH X Y W H #rgb [A]  a flat-colour background image, drawn with alpha A (0 to 1,
+//                                    default 1); its picture is named "<Level>/Pozadi/rrggbb"
+//   title DEPTH TEXT X Y W H #rgb    a title card: TEXT centred on the colour in a light frame;
+//                                    the frame's picture is named "<Level>/Titulek"
 //   text DEPTH TEXT X Y              a label image
 //   place DEPTH TIMELINE [X Y]       a child timeline
 //   named DEPTH NAME TIMELINE [X Y]  a child timeline placed under a name

@@ -21,6 +21,15 @@ namespace {
 
 constexpr float kStarField = 3000;
 constexpr int kStars = 360;
+// The frame of every title card: light, so that a card reads on dark and on bright art alike.
+constexpr std::uint32_t kTitleFrame = 0xe8dfc0;
+
+std::string hex(std::uint32_t rgb) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out(6, '0');
+    for (int i = 5; i >= 0; --i, rgb >>= 4) out[static_cast<std::size_t>(i)] = digits[rgb & 0xf];
+    return out;
+}
 
 class Builder {
 public:
@@ -39,16 +48,15 @@ public:
             str(name, 0);
         }
 
-        std::vector<std::pair<std::string, std::int16_t>> imageNames;
         for (const ImageDesc& image : desc_.images) {
             const std::string leaf = image.name.substr(image.name.rfind('/') + 1);
-            imageNames.emplace_back(desc_.level + "/" + image.name,
+            imageNames_.emplace_back(desc_.level + "/" + image.name,
                                     static_cast<std::int16_t>(art_.tile(leaf, image.width, image.height, image.rgb)));
         }
         std::uint16_t dot = 0;
         if (desc_.stars) {
             dot = art_.dot();
-            imageNames.emplace_back(desc_.level + "/Hvezdy/H0", static_cast<std::int16_t>(dot));
+            imageNames_.emplace_back(desc_.level + "/Hvezdy/H0", static_cast<std::int16_t>(dot));
         }
         art_.pack();
 
@@ -59,7 +67,7 @@ public:
 
         lvl::LevelWriter rgbaA;
         rgbaA.useLevel(L).textureData(texture, 0, art_.png());
-        if (!imageNames.empty()) rgbaA.imageNames(imageNames);
+        if (!imageNames_.empty()) rgbaA.imageNames(imageNames_);
         out.packs["rgba/" + L + "_A"] = std::move(rgbaA.end().bytes());
 
         lvl::LevelWriter rgbaB;
@@ -157,6 +165,40 @@ private:
         return pictures_[key] = id;
     }
 
+    // A picture that the image table names, so that a reader of the packs can tell it apart.
+    std::uint16_t namedSwatch(const std::string& name, std::uint32_t rgb) {
+        const std::uint16_t id = art_.ownSwatch(name, rgb);
+        const std::string full = desc_.level + "/" + name;
+        if (std::none_of(imageNames_.begin(), imageNames_.end(), [&](const auto& n) { return n.first == full; }))
+            imageNames_.emplace_back(full, static_cast<std::int16_t>(id));
+        return id;
+    }
+
+    // A one-frame title card: the light frame, the colour and the text centred, as large as fits
+    // (at most twice the label size).
+    std::uint16_t titleCard(const std::string& text, float x, float y, float w, float h, std::uint32_t rgb, int line) {
+        const auto key = std::make_tuple("title:" + text, x, y, w, h, rgb);
+        const auto it = pictures_.find(key);
+        if (it != pictures_.end()) return it->second;
+        const float border = std::min({4.0f, w / 4, h / 4});
+        lvl::TimelineWriter t;
+        t.place(namedSwatch("Titulek", kTitleFrame), 0, lvl::At(x, y).scale(w / 4, h / 4));
+        t.place(art_.swatch(rgb), 1, lvl::At(x + border, y + border).scale((w - 2 * border) / 4, (h - 2 * border) / 4));
+        const Art::Label label = art_.label(text, inkOn(rgb));
+        const float room = std::min((w - 2 * border - 8) / static_cast<float>(label.width),
+                                    (h - 2 * border - 4) / static_cast<float>(label.height));
+        const float scale = std::min(2.0f, room);
+        if (scale < 0.5f) fail(line, "the title card is too small for its text: " + text);
+        t.place(label.id, 2,
+                lvl::At(x + (w - scale * static_cast<float>(label.width)) / 2,
+                        y + (h - scale * static_cast<float>(label.height)) / 2)
+                    .scale(scale, scale));
+        t.showFrame().end();
+        const auto id = static_cast<std::uint16_t>(takeTimelineId(line));
+        block_.object(id, t.bytes());
+        return pictures_[key] = id;
+    }
+
     std::vector<std::uint8_t> timeline(const TimelineDesc& desc) {
         lvl::TimelineWriter t;
         if (desc.fps > 0) t.fps(static_cast<std::uint8_t>(desc.fps));
@@ -198,6 +240,21 @@ private:
             const std::uint32_t rgb = parseColor(a[5], desc_.file + ":" + std::to_string(line) + ": ");
             t.place(art_.swatch(rgb), depth(a[0], line),
                     lvl::At(num(a[1], line), num(a[2], line)).scale(num(a[3], line) / 4, num(a[4], line) / 4));
+        } else if (s.op == "backdrop") {
+            const std::uint32_t rgb = parseColor(a[5], desc_.file + ":" + std::to_string(line) + ": ");
+            lvl::At at = lvl::At(num(a[1], line), num(a[2], line)).scale(num(a[3], line) / 4, num(a[4], line) / 4);
+            if (a.size() > 6) {
+                const float alpha = num(a[6], line);
+                if (!(alpha > 0 && alpha <= 1)) fail(line, "a backdrop's alpha is above 0 and at most 1");
+                if (alpha < 1) at.withAlpha(static_cast<std::uint8_t>(std::lround(alpha * 255)));
+            }
+            t.place(namedSwatch("Pozadi/" + hex(rgb), rgb), depth(a[0], line), at);
+        } else if (s.op == "title") {
+            const float w = num(a[4], line), h = num(a[5], line);
+            if (!(w > 0 && h > 0)) fail(line, "a title card needs a size");
+            t.placeTimeline(titleCard(a[1], num(a[2], line), num(a[3], line), w, h,
+                                      parseColor(a[6], desc_.file + ":" + std::to_string(line) + ": "), line),
+                            depth(a[0], line));
         } else if (s.op == "text") {
             t.place(art_.label(a[1], 0xffffff).id, depth(a[0], line), at(a, 2, line));
         } else if (s.op == "place") {
@@ -250,6 +307,7 @@ private:
     std::map<std::string, std::uint32_t> timelineIds_;
     std::map<std::string, std::uint8_t> strings_;
     std::map<std::tuple<std::string, float, float, float, float, std::uint32_t>, std::uint16_t> pictures_;
+    std::vector<std::pair<std::string, std::int16_t>> imageNames_;
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST(LevelDescription, NamesFileAndLineOfWhatCannotBeBuilt) {
         {"level T\ntimeline A\ntimeline A", "T.level:3: timeline A is defined twice"},
         {"level T\nimage X 10 10 red", "T.level:2: not a colour"},
         {"level T\ntimeline A\npic 0 \"open 0 0 1 1", "T.level:3: unclosed quote"},
+        {"level T\ntimeline A\ntitle 0 Name 0 0 100 40", "T.level:3: 'title' takes 7 operands"},
     };
     for (const Case& c : cases) {
         try {
@@ -88,6 +89,10 @@ TEST(LevelDescription, ReferencesAndIdRangesAreCheckedWhenTheLevelIsBuilt) {
         {"level T\ntimeline A\nplace 0 Missing", "T.level:3: no timeline Missing in this level"},
         {"level T\ntimeline A\npic 0 P 0 0 0 10", "T.level:3: a picture needs a size"},
         {"level T\ntimeline A\nremove -1", "T.level:3: not a depth: -1"},
+        {"level T\ntimeline A\nbackdrop 0 0 0 10 10 #000000 0", "T.level:3: a backdrop's alpha is above 0 and at most 1"},
+        {"level T\ntimeline A\nbackdrop 0 0 0 10 10 #000000 1.5", "T.level:3: a backdrop's alpha is above 0"},
+        {"level T\ntimeline A\ntitle 0 \"A long title\" 0 0 40 20 #000000",
+         "T.level:3: the title card is too small for its text: A long title"},
     };
     for (const auto& [text, error] : cases) {
         try {

@@ -19,8 +19,11 @@
 #include "display/TimelineSprite.h"
 #include "display/TimelineMemoryBlock.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/Image.h"
 #include "engine/display/Quad.h"
 #include "engine/textures/SubTexture.h"
+#include "host/geom/Point.h"
+#include "host/geom/Rectangle.h"
 #include "levelgen/Generator.h"
 #include "display/TimelineTestSupport.h"
 #include "engine/animation/Juggler.h"
@@ -634,6 +637,213 @@ TEST(LevelSet, HasFourPacksPerLevelAndTheSameBytesOnEveryRun) {
                                                 "Majak", "Nora", "Planina", "Poklop", "Snekoun", "Sopouch", "Strojovna",
                                                 "Tuleni", "Univerzal"}));
 }
+
+// ---- The scenes' art: backgrounds over the whole art, title cards where every player sees them ----
+
+struct Box {
+    double left, top, right, bottom;
+    bool contains(const Box& b) const {
+        return b.left >= left && b.top >= top && b.right <= right && b.bottom <= bottom;
+    }
+    bool overlaps(const Box& b) const { return b.left < right && left < b.right && b.top < bottom && top < b.bottom; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+}
+
+Box boxOf(const host::geom::Rectangle& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// Whether the boxes together cover `area`; otherwise `hole` is a point of it that none covers.
+bool covers(const std::vector<Box>& parts, const Box& area, host::geom::Point& hole) {
+    std::vector<double> xs{area.left, area.right}, ys{area.top, area.bottom};
+    for (const Box& b : parts) {
+        if (b.left > area.left && b.left < area.right) xs.push_back(b.left);
+        if (b.right > area.left && b.right < area.right) xs.push_back(b.right);
+        if (b.top > area.top && b.top < area.bottom) ys.push_back(b.top);
+        if (b.bottom > area.top && b.bottom < area.bottom) ys.push_back(b.bottom);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+            if (xs[i + 1] - xs[i] < 1e-6 || ys[k + 1] - ys[k] < 1e-6) continue;
+            const double x = (xs[i] + xs[i + 1]) / 2, y = (ys[k] + ys[k + 1]) / 2;
+            const bool covered = std::any_of(parts.begin(), parts.end(), [&](const Box& b) {
+                return x > b.left && x < b.right && y > b.top && y < b.bottom;
+            });
+            if (!covered) {
+                hole = {x, y};
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Where a player sees a scene's main layer, in the layer's own points. The camera puts the scene
+// at the stage's centre, scaled to fit the 1700 x 1200 art (the side bars hide the rest); the
+// layer, its pivot at the middle of the art, is zoomed by 1 + z (z from 0 to the stage's zoom
+// factor) and, on stages wider than the art, panned by p (-1 to 1) times half of what the zoomed
+// art exceeds the stage; it never moves sideways (every scripted move keeps x at 0). The menu's
+// star hangs in the stage's top right corner, within a square of 1.2 times its glow at the menu's
+// button scale; the corner pieces hang inwards from the art's corners. A title card must be clear
+// of both wherever they are.
+struct Sight {
+    Box always;               // the part that every shape shows at every zoom and pan
+    std::vector<Box> hidden;  // the star's and the corner pieces' places over the art
+};
+
+Sight sightOf(host::geom::Point pivot, double cornerWidth, double cornerHeight, double starSide) {
+    // The window shapes the game runs in: 4:3, 16:10, 16:9, 2:1, square and portrait (3:4 and 9:16),
+    // small and large (the star grows with the window).
+    const std::vector<std::pair<double, double>> stages = {{640, 480},   {1024, 768}, {1280, 800}, {1680, 1050},
+                                                           {1600, 900},  {1920, 1080}, {2000, 1000}, {1000, 1000},
+                                                           {768, 1024}, {900, 1600}};
+    const Box frame{pivot.x - 850, pivot.y - 600, pivot.x + 850, pivot.y + 600};
+    Sight sight{frame, {}};
+    for (const auto& [w, h] : stages) {
+        const double fit = std::min(w / 1700, h / 1200), fill = std::max(w / 1700, h / 1200);
+        const double zoomFactor = (fill - fit) / fit;
+        const bool wide = w / h > 1700.0 / 1200.0;
+        // The menu scales its star with a 1920 x 1080 design and the screen's density (at most 1.8).
+        const double design = std::max(h / 1080, std::min(h * 16 / 9, w) / 1920);
+        const double star = starSide * 0.8 * design * 1.8;
+        for (int zi = 0; zi <= 20; ++zi) {
+            const double s = 1 + zoomFactor * zi / 20;
+            for (int pi = wide ? -4 : 0; pi <= (wide ? 4 : 0); ++pi) {
+                const double layerY = pi / 4.0 * (fit * 1200 - h + (s * 600 - 600));
+                const auto toArt = [&](double x, double y) {
+                    return host::geom::Point{pivot.x + ((x - w / 2) / fit) / s,
+                                             pivot.y + ((y - h / 2) / fit - layerY) / s};
+                };
+                const host::geom::Point topLeft = toArt(0, 0), bottomRight = toArt(w, h);
+                Box& a = sight.always;
+                a = {std::max(a.left, topLeft.x), std::max(a.top, topLeft.y), std::min(a.right, bottomRight.x),
+                     std::min(a.bottom, bottomRight.y)};
+                const host::geom::Point starFrom = toArt(w - star, 0), starTo = toArt(w, star);
+                sight.hidden.push_back({starFrom.x, starFrom.y, starTo.x, starTo.y});
+            }
+        }
+    }
+    // The corner pieces are scene points: largest over the art when it is not zoomed.
+    sight.hidden.push_back({frame.left, frame.top, frame.left + cornerWidth, frame.top + cornerHeight});
+    sight.hidden.push_back({frame.right - cornerWidth, frame.top, frame.right, frame.top + cornerHeight});
+    sight.hidden.push_back({frame.left, frame.bottom - cornerHeight, frame.left + cornerWidth, frame.bottom});
+    sight.hidden.push_back({frame.right - cornerWidth, frame.bottom - cornerHeight, frame.right, frame.bottom});
+    return sight;
+}
+
+// A main layer of a scene: its frames (a movie), or the frames of its ch0 (the space flight's cuts).
+struct SceneLayer {
+    std::string timeline;
+    bool cutsInCh0 = false;
+    host::geom::Point pivot{850, 600};
+    Box area{0, 0, 1700, 1200};  // what its backgrounds must cover
+};
+struct SceneArt {
+    std::string level;
+    std::vector<SceneLayer> layers;
+};
+
+void PrintTo(const SceneArt& s, std::ostream* out) { *out << s.level; }
+
+const std::vector<SceneArt>& sceneArt() {
+    static const std::vector<SceneArt> table = {
+        {"Logo", {{"SceneLogo"}}},
+        {"Intro", {{"SceneAll"}}},
+        {"Poklop", {{"PoklopVse"}, {"Vesmir", true}}},
+        // The snail's room scrolls sideways (its pivot x from 50 to 850) over art from x -1700 to
+        // 1700; its foreground layer covers nothing on purpose. The title card is checked at the
+        // opening position.
+        {"Snekoun", {{"SceneSnekoun", false, {850, 600}, {-1700, 0, 1700, 1200}}}},
+        {"Sopouch", {{"SceneSopouch"}}},
+        {"Kompotarna", {{"LednickaVse"}}},
+        {"Kanalizace", {{"Scene1"}, {"Scene2"}, {"Scene3"}}},
+        {"Strojovna", {{"SceneStrojovna"}, {"SceneHruskarna", false, {880, 330}, {30, -270, 1730, 930}}}},
+        {"Budoar", {{"SceneBudoar"}}},
+        {"Planina", {{"ScenePlanina"}}},
+        {"Les", {{"LesVse"}}},
+        {"Nora", {{"NoraVse"}}},
+        {"Majak", {{"MajakVse"}}},
+        {"Tuleni", {{"TuleniVse"}}},
+        {"Konec", {{"SceneKonec"}}},
+    };
+    return table;
+}
+
+class EveryScenesArt : public LevelSetTest, public testing::WithParamInterface<SceneArt> {
+protected:
+    void collect(engine::display::DisplayObject* object, std::vector<engine::display::Image*>& out) {
+        if (!object->visible()) return;
+        if (auto* image = dynamic_cast<engine::display::Image*>(object)) out.push_back(image);
+        if (auto* c = dynamic_cast<engine::display::DisplayObjectContainer*>(object))
+            for (std::int32_t i = 0; i < c->numChildren(); ++i) collect(c->getChildAt(i), out);
+    }
+};
+
+TEST_P(EveryScenesArt, BackgroundsCoverTheArtAndTitleCardsLieWhereEveryWindowShowsThem) {
+    const SceneArt& scene = GetParam();
+    loadLevel("Univerzal");
+    loadLevel(scene.level);
+    ASSERT_TRUE(runtime.reportedErrors().empty()) << runtime.reportedErrors()[0];
+
+    // The pictures the generator names: backgrounds "<Level>/Pozadi/<colour>", title-card frames
+    // "<Level>/Titulek".
+    std::vector<const engine::textures::Texture*> backdrops;
+    for (const auto& [name, id] : Assets::mImageNameIDs)
+        if (name.rfind(scene.level + "/Pozadi/", 0) == 0) backdrops.push_back(Assets::getSubTexture(name).get());
+    const engine::textures::Texture* titleFrame = Assets::getSubTexture(scene.level + "/Titulek").get();
+    ASSERT_FALSE(backdrops.empty()) << "no background pictures";
+    ASSERT_NE(titleFrame, nullptr) << "no title card";
+
+    const auto corner = Assets::getSubTexture("Univerzal/Gui/RohTL");
+    const auto glow = Assets::getSubTexture("Univerzal/Gui/Hvezda2");
+    ASSERT_TRUE(corner && glow);
+    const double starSide = 1.2 * std::max(glow->width(), glow->height());
+
+    for (const SceneLayer& layer : scene.layers) {
+        const Sight sight = sightOf(layer.pivot, corner->width(), corner->height(), starSide);
+        // A margin for the camera's spring, which may overshoot its targets a little.
+        const Box safe{sight.always.left + 8, sight.always.top + 8, sight.always.right - 8, sight.always.bottom - 8};
+        const auto object =
+            lang::as<engine::display::DisplayObjectContainer>(Assets::getTimelineObject(layer.timeline));
+        ASSERT_NE(object, nullptr) << layer.timeline;
+        // Held, so that the registry does not hand out its parts again while they are measured.
+        const auto holder = lang::make<engine::display::Sprite>();
+        holder->addChild(object);
+        auto* stepped = dynamic_cast<display::TimelineMovie*>(layer.cutsInCh0 ? object->getChildAt(0) : object.get());
+        const std::int32_t frames = stepped ? stepped->totalFrames() : 1;
+        for (std::int32_t frame = 1; frame <= frames; ++frame) {
+            if (stepped) stepped->gotoAndStop(frame);
+            SCOPED_TRACE(layer.timeline + (layer.cutsInCh0 ? " ch0" : "") + " frame " + std::to_string(frame));
+            std::vector<engine::display::Image*> images;
+            collect(object.get(), images);
+            std::vector<Box> background;
+            int titles = 0;
+            for (engine::display::Image* image : images) {
+                if (std::find(backdrops.begin(), backdrops.end(), image->texture()) != backdrops.end())
+                    background.push_back(boxOf(image->getBounds(object.get())));
+                if (image->texture() != titleFrame) continue;
+                ++titles;
+                // The whole card: its frame, colour and text.
+                const Box card = boxOf(image->parent()->getBounds(object.get()));
+                EXPECT_TRUE(safe.contains(card))
+                    << "title card at " << card << " outside " << safe << ", which every window shows";
+                for (const Box& hidden : sight.hidden)
+                    EXPECT_FALSE(hidden.overlaps(card)) << "title card at " << card << " under " << hidden;
+            }
+            EXPECT_GE(titles, 1) << "no title card";
+            host::geom::Point hole;
+            EXPECT_TRUE(covers(background, layer.area, hole))
+                << "the backgrounds leave (" << hole.x << ", " << hole.y << ") of " << layer.area << " uncovered";
+        }
+        holder->removeChildren();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelSet, EveryScenesArt, testing::ValuesIn(sceneArt()),
+                         [](const testing::TestParamInfo<SceneArt>& info) { return info.param.level; });
 
 
 // The wiring of the levels whose scenes come first: each timeline, played as its scene plays it

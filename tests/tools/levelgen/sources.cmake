@@ -5,6 +5,7 @@ target_sources(km2_tests_tools PRIVATE
 )
 target_link_libraries(km2_tests_tools PRIVATE km2_levelgen_lib)
 target_sources(km2_tests_game PRIVATE
+  ${KM2_PKG_DIR}/LevelSetPicturesTest.cpp
   ${KM2_PKG_DIR}/LevelSetTest.cpp
 )
 target_link_libraries(km2_tests_game PRIVATE km2_levelgen_lib)
