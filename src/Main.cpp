@@ -57,6 +57,9 @@ void Main::preinit(Event*) {
     removeEventListener(Event::ADDED_TO_STAGE, listener(&Main::preinit));
     s.setAlign("TL");
     s.setScaleMode("noScale");
+    // The game's stage is black: it shows around the artwork, between scenes and behind the
+    // loader, as the side bars and the fades are.
+    s.setColor(0x000000);
     mScaleFactor = s.contentsScaleFactor();
     host::trace("contentsScaleFactor: " + lang::str(mScaleFactor));
     host::media::SoundMixer::setAudioPlaybackMode("media");

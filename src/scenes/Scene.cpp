@@ -5,7 +5,6 @@
 #include <memory>
 #include <regex>
 
-#include "Main.h"
 #include "States.h"
 #include "core/Assets.h"
 #include "core/Global.h"
@@ -18,6 +17,7 @@
 #include "engine/events/Event.h"
 #include "engine/events/TouchProcessor.h"
 #include "host/display/Stage.h"
+#include "host/geom/Rectangle.h"
 #include "host/Runtime.h"
 #include "host/trace.h"
 #include "host/utils/timers.h"
@@ -51,14 +51,18 @@ double clamp(double v, double lo, double hi) {
     return v;
 }
 
+// The bars as they are made. A pivot is in these units however far a bar is stretched.
+constexpr double kSideBarWidth = 100, kSideBarHeight = 1280;
+constexpr double kTopBarWidth = 2020, kTopBarHeight = 300;
+
 }  // namespace
 
 void Scene::makeSharedLayer() {
     if (!sKrytkaLeft) {
-        sKrytkaLeft = lang::make<Quad>(100, 1280, 0, true);
-        sKrytkaRight = lang::make<Quad>(100, 1280, 0, true);
-        sKrytkaTop = lang::make<Quad>(2020, 300, 0, true);
-        sKrytkaBottom = lang::make<Quad>(2020, 300, 0, true);
+        sKrytkaLeft = lang::make<Quad>(kSideBarWidth, kSideBarHeight, 0, true);
+        sKrytkaRight = lang::make<Quad>(kSideBarWidth, kSideBarHeight, 0, true);
+        sKrytkaTop = lang::make<Quad>(kTopBarWidth, kTopBarHeight, 0, true);
+        sKrytkaBottom = lang::make<Quad>(kTopBarWidth, kTopBarHeight, 0, true);
     }
     if (!sRohTL) sRohTL = cornerImage("Univerzal/Gui/RohTL");
     if (!sRohTR) sRohTR = cornerImage("Univerzal/Gui/RohTR");
@@ -219,50 +223,101 @@ void Scene::updateStarField(double passedTime, double sx, double sy, double tx, 
 
 void Scene::updateParalax(double) {
     if (!_layerBoky || !sKrytkaLeft) return;
-    if (sRohTL && sRohBL && sRohBR && sRohTR) {
-        const double x = sKrytkaLeft->x() * _layerBoky->scaleX();
-        sRohBL->setX(x);
-        sRohTL->setX(x);
-        sRohBR->setX(-sRohTL->x());
-        sRohTR->setX(-sRohTL->x());
+    // The corners stay on the artwork's corners, which the bar layer marks wherever the camera
+    // has moved and zoomed the artwork (the bars' inner edges lie on them).
+    const double sx = _layerBoky->scaleX(), sy = _layerBoky->scaleY();
+    const double left = _layerBoky->x() + sKrytkaLeft->x() * sx;
+    const double right = _layerBoky->x() + sKrytkaRight->x() * sx;
+    const double top = _layerBoky->y() + sKrytkaTop->y() * sy;
+    const double bottom = _layerBoky->y() + sKrytkaBottom->y() * sy;
+    for (Image* corner : {sRohTL.get(), sRohBL.get()}) {
+        if (corner) corner->setX(left);
+    }
+    for (Image* corner : {sRohTR.get(), sRohBR.get()}) {
+        if (corner) corner->setX(right);
+    }
+    for (Image* corner : {sRohTL.get(), sRohTR.get()}) {
+        if (corner) corner->setY(top);
+    }
+    for (Image* corner : {sRohBL.get(), sRohBR.get()}) {
+        if (corner) corner->setY(bottom);
     }
 }
 
-namespace {
-double fullScreenWidth() {
+void Scene::coverSize(double& width, double& height) const {
+    // The stage, or the display where full screen would make the stage larger: bars made for it
+    // still cover when the window grows, and nothing is lost by reaching beyond the stage.
+    width = stageWidth;
+    height = stageHeight;
     auto* engine = engine::core::Engine::current();
-    if (engine && engine->nativeStage()) return engine->nativeStage()->stageWidth();
-    return 0;
+    const host::display::Stage* native = engine ? engine->nativeStage() : nullptr;
+    if (!native || native->stageWidth() < 1 || native->stageHeight() < 1) return;
+    // The engine's stage counts in its own units (points on a high-density display).
+    width = std::max(width, native->fullScreenWidth() * stageWidth / native->stageWidth());
+    height = std::max(height, native->fullScreenHeight() * stageHeight / native->stageHeight());
 }
-}  // namespace
+
+void Scene::placeBars() {
+    if (!sKrytkaLeft) return;
+    // In the bar layer's units, which are the artwork's: the layer takes the artwork layer's place
+    // and scale, so the artwork runs from -850 to 850 and from -600 to 600. Each bar's inner edge
+    // lies on an edge of the artwork and the bar reaches a whole cover size beyond it. Zoomed out
+    // as far as the camera goes, the stage reaches half a cover size beyond the artwork's centre;
+    // zooming in only shrinks that, and the camera's pan moves the artwork by less than its own
+    // size: the bars cover the stage outside the artwork wherever the camera is.
+    double coverWidth = 0, coverHeight = 0;
+    coverSize(coverWidth, coverHeight);
+    const double reachX = coverWidth / minScale;
+    const double reachY = coverHeight / minScale;
+
+    // Pivots in the bars' own units: the left bar hangs left of its x, the top bar above its y.
+    sKrytkaLeft->setPivotX(kSideBarWidth);
+    sKrytkaLeft->setPivotY(kSideBarHeight / 2);
+    sKrytkaRight->setPivotX(0);
+    sKrytkaRight->setPivotY(kSideBarHeight / 2);
+    sKrytkaTop->setPivotX(kTopBarWidth / 2);
+    sKrytkaTop->setPivotY(kTopBarHeight);
+    sKrytkaBottom->setPivotX(kTopBarWidth / 2);
+    sKrytkaBottom->setPivotY(0);
+
+    sKrytkaLeft->setX(-gameWidth / 2);
+    sKrytkaLeft->setY(0);
+    sKrytkaRight->setX(gameWidth / 2);
+    sKrytkaRight->setY(0);
+    sKrytkaTop->setX(0);
+    sKrytkaTop->setY(-gameHeight / 2);
+    sKrytkaBottom->setX(0);
+    sKrytkaBottom->setY(gameHeight / 2);
+
+    for (Quad* side : {sKrytkaLeft.get(), sKrytkaRight.get()}) {
+        side->setWidth(reachX);
+        side->setHeight(gameHeight + 2 * reachY);
+    }
+    for (Quad* edge : {sKrytkaTop.get(), sKrytkaBottom.get()}) {
+        edge->setWidth(gameWidth + 2 * reachX);
+        edge->setHeight(reachY);
+    }
+
+    // Each corner image hangs inwards from its corner point.
+    host::geom::Rectangle own;
+    if (sRohTR) sRohTR->setPivotX(sRohTR->getBounds(sRohTR.get(), own).width);
+    if (sRohBR) {
+        sRohBR->getBounds(sRohBR.get(), own);
+        sRohBR->setPivotX(own.width);
+        sRohBR->setPivotY(own.height);
+    }
+    if (sRohBL) sRohBL->setPivotY(sRohBL->getBounds(sRohBL.get(), own).height);
+    // The corners only: the scene's own placement may not have its layers yet.
+    Scene::updateParalax(0);
+}
 
 void Scene::addBoky() {
-    sKrytkaLeft->setPivotX(100);
-    sKrytkaLeft->setPivotY(sKrytkaLeft->height() / 2);
-    sKrytkaRight->setPivotY(sKrytkaRight->height() / 2);
-    _layerBoky->addChild(sKrytkaLeft);
-    _layerBoky->addChild(sKrytkaRight);
-    const double w = fullScreenWidth() * game::Main::mScaleFactor;
-    if (w > 0) {
-        sKrytkaTop->setWidth(w);
-        sKrytkaBottom->setWidth(w);
-        sKrytkaLeft->setWidth(w / 2);
-        sKrytkaRight->setWidth(w / 2);
+    placeBars();
+    for (Quad* bar : {sKrytkaLeft.get(), sKrytkaRight.get(), sKrytkaTop.get(), sKrytkaBottom.get()}) {
+        _layerBoky->addChild(bar);
     }
-    sKrytkaTop->setPivotY(sKrytkaTop->height());
-    sKrytkaTop->setPivotX(sKrytkaTop->width() / 2);
-    sKrytkaBottom->setPivotX(sKrytkaTop->width() / 2);
-    sKrytkaBottom->setY(600);
-    _layerBoky->addChild(sKrytkaTop);
-    _layerBoky->addChild(sKrytkaBottom);
     _layerBoky->setVisible(true);
     addChild(_layerBoky);
-    if (sRohTR && sRohBR) {
-        if (sRohBR) sRohBR->setPivotX(sRohTR->width());
-        sRohTR->setPivotX(sRohTR->width());
-        if (sRohBL) sRohBL->setPivotY(sRohBR->height());
-        sRohBR->setPivotY(sRohBR->height());
-    }
     for (auto* corner : {sRohTL.get(), sRohTR.get(), sRohBL.get(), sRohBR.get()}) {
         if (corner) addChild(corner);
     }
@@ -284,17 +339,11 @@ void Scene::onResize() {
         _focusCamX = positionX = _focusX;
         _focusCamY = positionY = _focusY;
     }
-    if (sKrytkaTop) {
-        const double barHeight = (stageHeight - gameHeight * minScale) / scaleX();
-        sKrytkaTop->setHeight(barHeight);
-        sKrytkaBottom->setHeight(barHeight);
-        const double sideWidth = (fullScreenWidth() * game::Main::mScaleFactor - gameWidth * minScale) * 0.5;
-        sKrytkaLeft->setWidth(sideWidth);
-        sKrytkaRight->setWidth(sideWidth);
-        sKrytkaTop->setPivotY(sKrytkaTop->height());
-        sKrytkaTop->setPivotX(sKrytkaTop->width() / 2);
-        sKrytkaLeft->setPivotY(sKrytkaLeft->height() / 2);
-        sKrytkaRight->setPivotY(sKrytkaRight->height() / 2);
+    if (sKrytkaLeft) {
+        // initFocus has placed and sized the bars for the new stage.
+        host::trace(lang::str(sKrytkaLeft->width()) + " " + lang::str(sKrytkaLeft->height()) + " " +
+                    lang::str(sKrytkaLeft->x()) + " " + lang::str(sKrytkaLeft->y()) + " pi:" +
+                    lang::str(sKrytkaLeft->pivotX()) + "x" + lang::str(sKrytkaLeft->pivotY()));
     }
     if (_layerHvezdy) {
         if (auto* engine = engine::core::Engine::current()) {
@@ -610,18 +659,7 @@ void Scene::initFocus() {
     _focusYMin = -_focusYMax;
     stageCenterXNegate = -stageCenterX;
     stageCenterYNegate = -stageCenterY;
-    if (sKrytkaLeft) {
-        sKrytkaLeft->setX(-850);
-        sKrytkaRight->setX(850);
-        sKrytkaTop->setY(-600);
-        sKrytkaBottom->setY(600);
-        sKrytkaTop->setWidth(1700 / minScale);
-        sKrytkaBottom->setWidth(1700 / minScale);
-        if (sRohTL) { sRohTL->setX(sKrytkaLeft->x()); sRohTL->setY(sKrytkaTop->y()); }
-        if (sRohTR) { sRohTR->setX(sKrytkaRight->x()); sRohTR->setY(sKrytkaTop->y()); }
-        if (sRohBR) sRohBR->setY(sKrytkaBottom->y());
-        if (sRohBL) sRohBL->setY(sKrytkaBottom->y());
-    }
+    placeBars();
 }
 
 void Scene::storeFocus() {

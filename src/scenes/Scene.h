@@ -264,6 +264,12 @@ protected:
 
 private:
     static void makeSharedLayer();
+    // The shared bars and corner images for the stage measured last: the bars round the
+    // artwork, the corners on its corners.
+    void placeBars();
+    // What the bars must cover, in the engine stage's units: the stage, or the display's size
+    // when that is larger.
+    void coverSize(double& width, double& height) const;
     void onCameraEnablerComplete();
     void onCameraStopComplete() { bStoppingCamera = false; }
     engine::animation::Juggler* juggler() const;

@@ -14,6 +14,7 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/SceneCameraTest.cpp
   ${KM2_PKG_DIR}/SceneFrameTest.cpp
   ${KM2_PKG_DIR}/SceneLifeTest.cpp
+  ${KM2_PKG_DIR}/SideBarsTest.cpp
   ${KM2_PKG_DIR}/SnekounTest.cpp
   ${KM2_PKG_DIR}/SopouchTest.cpp
   ${KM2_PKG_DIR}/StrojovnaTest.cpp

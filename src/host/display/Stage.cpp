@@ -28,6 +28,12 @@ void Stage::setStageSize(std::int32_t width, std::int32_t height) {
     dispatchNativeEvent(lang::make<events::Event>(events::Event::RESIZE));
 }
 
+void Stage::setFullScreenSize(std::int32_t width, std::int32_t height) noexcept {
+    const bool known = width >= 1 && height >= 1;
+    fullScreenWidth_ = known ? width : 0;
+    fullScreenHeight_ = known ? height : 0;
+}
+
 const std::vector<lang::Ref<Stage3D>>& Stage::stage3Ds() {
     if (stage3Ds_.empty()) {
         for (int i = 0; i < 4; ++i) stage3Ds_.push_back(lang::make<Stage3D>());

@@ -30,6 +30,14 @@ public:
     // Sets the size; when it changed, dispatches "resize". A size below 1 x 1 (a minimised
     // window) is ignored: the stage is never narrower or lower than 1 pixel.
     void setStageSize(std::int32_t width, std::int32_t height);
+    // The size the stage takes in full screen: the display's size where the back end knows it
+    // (it keeps it up to date), else the stage's own size. Never smaller than 1 x 1.
+    std::int32_t fullScreenWidth() const noexcept { return fullScreenWidth_ > 0 ? fullScreenWidth_ : stageWidth_; }
+    std::int32_t fullScreenHeight() const noexcept {
+        return fullScreenHeight_ > 0 ? fullScreenHeight_ : stageHeight_;
+    }
+    // A size below 1 x 1 forgets the display's size: the stage's own size stands in again.
+    void setFullScreenSize(std::int32_t width, std::int32_t height) noexcept;
     std::uint32_t color() const noexcept { return color_; }
     void setColor(std::uint32_t rgb) noexcept { color_ = rgb & 0xFFFFFFu; }
     const std::string& align() const noexcept { return align_; }
@@ -73,6 +81,8 @@ private:
     double frameRate_ = 60.0;
     std::int32_t stageWidth_ = 1024;
     std::int32_t stageHeight_ = 768;
+    std::int32_t fullScreenWidth_ = 0;
+    std::int32_t fullScreenHeight_ = 0;
     std::uint32_t color_ = 0xFFFFFF;
     std::string align_;
     std::string scaleMode_ = "showAll";

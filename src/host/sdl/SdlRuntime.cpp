@@ -215,10 +215,25 @@ void SdlRuntime::setFullscreen(bool on) {
 }
 
 void SdlRuntime::updateStageSize() {
+    // The display first: the stage's resize listeners may read it.
+    updateFullScreenSize();
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     stage().setStageSize(w, h);
     needsCompose_ = true;
+}
+
+void SdlRuntime::updateFullScreenSize() {
+    // Full screen fills the desktop mode of the display the window is on; in the stage's units
+    // (drawable pixels) where the display counts in points.
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_->sdlWindow());
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
+        stage().setFullScreenSize(0, 0);
+        return;
+    }
+    stage().setFullScreenSize(static_cast<std::int32_t>(std::lround(mode.w * pointsToPixelsX())),
+                              static_cast<std::int32_t>(std::lround(mode.h * pointsToPixelsY())));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,6 +290,10 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     updateStageSize();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    updateFullScreenSize();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     needsCompose_ = true;

@@ -140,6 +140,8 @@ private:
     void frame();
     void compose(bool force);
     void updateStageSize();
+    // The stage's full-screen size from the window's display.
+    void updateFullScreenSize();
     void waitUntil(double deadlineMs);
     void sendMouse(const char* type, std::int32_t windowX, std::int32_t windowY, std::int32_t delta = 0);
     double pointsToPixelsX() const;

@@ -106,6 +106,20 @@ TEST_F(StageTest, ResizeIsSentOnlyWhenTheSizeChanges) {
     EXPECT_EQ(log, (std::vector<std::string>{"800x600", "1x1"}));
 }
 
+TEST_F(StageTest, TheFullScreenSizeIsTheDisplaysOrElseTheStagesOwn) {
+    stage.setStageSize(800, 600);
+    EXPECT_EQ(stage.fullScreenWidth(), 800);
+    EXPECT_EQ(stage.fullScreenHeight(), 600);
+    stage.setFullScreenSize(1920, 1080);
+    stage.setStageSize(640, 480);
+    EXPECT_EQ(stage.fullScreenWidth(), 1920);
+    EXPECT_EQ(stage.fullScreenHeight(), 1080);
+    // No display known (any side below 1): the stage stands in again, as it is now.
+    stage.setFullScreenSize(1920, 0);
+    EXPECT_EQ(stage.fullScreenWidth(), 640);
+    EXPECT_EQ(stage.fullScreenHeight(), 480);
+}
+
 TEST_F(StageTest, PropertiesKeepTheirValues) {
     stage.setFrameRate(0);
     EXPECT_EQ(stage.frameRate(), 0.01);

@@ -66,6 +66,28 @@ TEST_F(SdlRuntimeTest, OpensAWindowWhoseDrawableIsTheStage) {
     EXPECT_GE(runtime->now() - t0, 5.0);
 }
 
+// The display's size is the stage's full-screen size, and full screen makes the stage that large.
+// (Leaving full screen gives the window back its size where the video driver does so; this
+// test's offscreen driver keeps the full-screen size.)
+TEST_F(SdlRuntimeTest, FullScreenFillsTheDisplayWhoseSizeTheStageKnows) {
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(runtime->window().sdlWindow()), &mode), 0);
+    ASSERT_NE(mode.w, 320);
+    EXPECT_EQ(stage().fullScreenWidth(), mode.w);
+    EXPECT_EQ(stage().fullScreenHeight(), mode.h);
+    std::vector<std::string> sizes;
+    stage().addEventListener(Event::RESIZE, Function([&] {
+                                 sizes.push_back(std::to_string(stage().stageWidth()) + "x" +
+                                                 std::to_string(stage().stageHeight()));
+                             }));
+    stage().setDisplayState("fullScreenInteractive");
+    runtime->run(3);
+    EXPECT_TRUE(runtime->fullscreen());
+    EXPECT_EQ(sizes, (std::vector<std::string>{std::to_string(mode.w) + "x" + std::to_string(mode.h)}));
+    EXPECT_EQ(stage().fullScreenWidth(), stage().stageWidth());
+    EXPECT_EQ(stage().fullScreenHeight(), stage().stageHeight());
+}
+
 TEST_F(SdlRuntimeTest, FramesArePacedToTheFrameRate) {
     struct Frame {
         double start, due;

@@ -1,0 +1,392 @@
+// The black frame round the artwork, on the synthetic level set: the shared bars cover everything
+// of the stage outside the 1700 x 1200 artwork and nothing inside it, and the corner images hang
+// inwards from its corners, for every window shape, after resizes, in and out of full screen and
+// wherever the camera goes; drawn with OpenGL, the stage is black, the margins are black, the
+// artwork's edges show what the level draws there and the scene's title card shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Global.h"
+#include "display/Hvezdy.h"
+#include "display/ISensor.h"
+#include "engine/core/Engine.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Image.h"
+#include "engine/display/Stage.h"
+#include "gui/Hvezda.h"
+#include "gui/Menu.h"
+#include "host/display/BitmapData.h"
+#include "host/display/PngWriter.h"
+#include "host/display/Stage.h"
+#include "host/geom/Point.h"
+#include "host/geom/Rectangle.h"
+#include "levelgen/Art.h"
+#include "levelgen/Description.h"
+#include "scenes/Scene.h"
+#include "support/Playthrough.h"
+
+namespace {
+
+using core::Global;
+using host::display::BitmapData;
+using host::geom::Rectangle;
+using scenes::Scene;
+
+// The window shapes a player may give the game. Pictures are drawn at these sizes; the geometry
+// also at two and a half times them.
+struct Shape {
+    const char* name;
+    int width, height;
+};
+const std::vector<Shape> kShapes = {
+    {"4:3", 480, 360},    {"16:10", 512, 320},  {"16:9", 640, 360},
+    {"2:1", 600, 300},    {"square", 400, 400}, {"portrait", 300, 520},
+};
+// The display that full screen fills.
+constexpr int kDisplayWidth = 1920, kDisplayHeight = 1080;
+
+std::string describe(const Rectangle& r) {
+    std::ostringstream s;
+    s << "(" << r.left() << ", " << r.top() << ") - (" << r.right() << ", " << r.bottom() << ")";
+    return s.str();
+}
+
+Rectangle onStage(engine::display::DisplayObject& object) {
+    return object.getBounds(object.stage());
+}
+
+class SideBars : public km2test::Playthrough {
+protected:
+    void resize(int width, int height) {
+        runtime.stage().setStageSize(width, height);
+        advance(1 / 60.0);
+    }
+
+    // The artwork on the stage: the background sensor spans it in the scene's main layer.
+    Rectangle artwork() {
+        display::ISensor* bg = Global::instance().getSensor("BG");
+        EXPECT_TRUE(bg) << "no background sensor";
+        return bg ? onStage(bg->sensorObject()) : Rectangle();
+    }
+
+    // The bars cover exactly the stage outside the artwork, and the corners lie inside it, on its
+    // corners. Exact: the stage is cut at every edge of the artwork and the bars into cells over
+    // each of which both answers are constant, and the middle of each cell is asked.
+    void expectFramed(const std::string& where) {
+        SCOPED_TRACE(where);
+        Scene& scene = *Global::currentScene;
+        ASSERT_TRUE(Scene::_layerBoky && Scene::_layerBoky->parent() == &scene) << "the bars are not on the scene";
+        ASSERT_TRUE(Scene::_layerBoky->visible());
+        const double w = runtime.stage().stageWidth(), h = runtime.stage().stageHeight();
+        const Rectangle art = artwork();
+        std::vector<Rectangle> bars;
+        for (auto* bar : {Scene::sKrytkaLeft.get(), Scene::sKrytkaRight.get(), Scene::sKrytkaTop.get(),
+                          Scene::sKrytkaBottom.get()}) {
+            ASSERT_TRUE(bar->visible() && bar->parent() == Scene::_layerBoky.get());
+            bars.push_back(onStage(*bar));
+        }
+        std::vector<double> xs = {0, w, art.left(), art.right()}, ys = {0, h, art.top(), art.bottom()};
+        for (const Rectangle& bar : bars) {
+            xs.insert(xs.end(), {bar.left(), bar.right()});
+            ys.insert(ys.end(), {bar.top(), bar.bottom()});
+        }
+        auto cuts = [](std::vector<double>& v, double size) {
+            for (double& c : v) c = std::clamp(c, 0.0, size);
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end(), [](double a, double b) { return b - a < 1e-7; }), v.end());
+        };
+        cuts(xs, w);
+        cuts(ys, h);
+        int uncovered = 0, covered = 0;
+        std::string first;
+        for (std::size_t i = 1; i < xs.size(); ++i) {
+            for (std::size_t j = 1; j < ys.size(); ++j) {
+                const double x = (xs[i - 1] + xs[i]) / 2, y = (ys[j - 1] + ys[j]) / 2;
+                const bool inside = art.contains(x, y);
+                const bool barred =
+                    std::any_of(bars.begin(), bars.end(), [&](const Rectangle& b) { return b.contains(x, y); });
+                if (inside == barred && first.empty()) {
+                    first = std::string(inside ? "covered" : "open") + " at (" + std::to_string(x) + ", " +
+                            std::to_string(y) + ")";
+                }
+                uncovered += !inside && !barred;
+                covered += inside && barred;
+            }
+        }
+        EXPECT_EQ(uncovered, 0) << "stage outside the artwork " << describe(art) << " left open; " << first;
+        EXPECT_EQ(covered, 0) << "artwork " << describe(art) << " under a bar; " << first;
+
+        const double tolerance = 1e-6 * std::max(w, h);
+        struct Corner {
+            const char* name;
+            engine::display::Image* image;
+            bool right, bottom;
+        };
+        for (const auto& [name, image, right, bottom] :
+             {Corner{"RohTL", Scene::sRohTL.get(), false, false}, Corner{"RohTR", Scene::sRohTR.get(), true, false},
+              Corner{"RohBL", Scene::sRohBL.get(), false, true}, Corner{"RohBR", Scene::sRohBR.get(), true, true}}) {
+            ASSERT_TRUE(image && image->parent() == &scene) << name;
+            EXPECT_GT(scene.getChildIndex(image), scene.getChildIndex(Scene::_layerBoky.get()))
+                << name << " under the bars";
+            const Rectangle r = onStage(*image);
+            EXPECT_NEAR(right ? r.right() : r.left(), right ? art.right() : art.left(), tolerance) << name;
+            EXPECT_NEAR(bottom ? r.bottom() : r.top(), bottom ? art.bottom() : art.top(), tolerance) << name;
+            EXPECT_LT(r.width, art.width) << name;
+            EXPECT_LT(r.height, art.height) << name;
+        }
+    }
+
+    // Both ends of the zoom and, on a stage wider than the artwork (where the camera pans), of the
+    // pan, as the camera's output; then a scripted move there and back, frame by frame.
+    void expectFramedWherever(const std::string& where) {
+        Scene& scene = *Global::currentScene;
+        std::vector<double> pans = {0};
+        if (scene.bIsWide) pans = {scene._focusYMin, 0, scene._focusYMax};
+        for (double zoom : {0.0, scene.zoomFactor}) {
+            for (double pan : pans) {
+                scene.scalePercent = zoom;
+                scene.positionY = pan;
+                scene.updateParalax(0);
+                expectFramed(where + ", zoom " + std::to_string(zoom) + ", pan " + std::to_string(pan));
+            }
+        }
+        for (const double to : {1.0, -1.0}) {
+            scene.focusTo(0, to, to > 0 ? scene.zoomFactor : 0, true, false);
+            for (int frame = 0; frame < 40 && !HasFatalFailure(); ++frame) {
+                advance(1 / 60.0);
+                expectFramed(where + ", camera moving to " + std::to_string(to) + ", frame " + std::to_string(frame));
+            }
+        }
+    }
+};
+
+// The whole table, twice over in size, with full screen on and off after each shape; the scene
+// started on a shape of its own.
+TEST_F(SideBars, CoverExactlyTheOutsideOfTheArtworkOnEveryShapeAndZoom) {
+    runtime.stage().setStageSize(kShapes[2].width, kShapes[2].height);
+    runtime.stage().setFullScreenSize(kDisplayWidth, kDisplayHeight);
+    boot("Nora", "Les");
+    ASSERT_TRUE(until("PesStoji")) << dump();
+    expectFramedWherever(std::string("started at ") + kShapes[2].name);
+    for (double factor : {1.0, 2.5}) {
+        for (const Shape& shape : kShapes) {
+            const int w = static_cast<int>(shape.width * factor), h = static_cast<int>(shape.height * factor);
+            const std::string name = std::string(shape.name) + " " + std::to_string(w) + "x" + std::to_string(h);
+            resize(w, h);
+            expectFramedWherever(name);
+            runtime.stage().setDisplayState("fullScreenInteractive");
+            resize(kDisplayWidth, kDisplayHeight);
+            expectFramed(name + " -> full screen");
+            runtime.stage().setDisplayState("normal");
+            resize(w, h);
+            expectFramed(name + " -> full screen -> back");
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+// The scene's title card as the level describes it: the picture labelled with the level's name,
+// wherever the level puts it (in the main layer's coordinates).
+struct TitleCard {
+    bool found = false;
+    Rectangle rect;
+    std::uint32_t rgb = 0;
+};
+
+TitleCard titleCard(const std::string& level) {
+    TitleCard card;
+    std::ifstream in(std::string(KM2_LEVEL_DESCRIPTIONS) + "/" + level + ".level");
+    std::stringstream text;
+    text << in.rdbuf();
+    const levelgen::LevelDesc desc = levelgen::parseLevel(text.str(), level + ".level");
+    for (const levelgen::TimelineDesc& timeline : desc.timelines) {
+        for (const std::vector<levelgen::Step>& frame : timeline.frames) {
+            for (const levelgen::Step& step : frame) {
+                const auto& a = step.args;
+                if (step.op != "pic" || a.size() < 6 || a[1] != level) continue;
+                card.found = true;
+                card.rect = Rectangle(std::stod(a[2]), std::stod(a[3]), std::stod(a[4]), std::stod(a[5]));
+                card.rgb = a.size() > 6 ? levelgen::parseColor(a[6], level) : levelgen::colorOf(a[1]);
+                return card;
+            }
+        }
+    }
+    return card;
+}
+
+bool black(std::uint32_t argb) {
+    return (argb & 0xFFFFFFu) == 0;
+}
+
+bool near(std::uint32_t argb, std::uint32_t rgb, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct PictureCase {
+    const char* scene;
+    const char* arrival;
+    const char* settledLabel;  // raised once the scene has settled after its arrival ("" for none)
+    std::size_t firstShape;    // the shape the scene starts on; the others follow by resizing
+    bool filled;               // the level draws over its whole artwork
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.scene;
+}
+
+class SideBarsOnScreen : public SideBars, public ::testing::WithParamInterface<PictureCase> {
+protected:
+    // A frame drawn now, without time passing.
+    lang::Ref<BitmapData> drawn() {
+        engine::core::Engine::current()->render();
+        return screenshot();
+    }
+
+    struct Totals {
+        long edgeDrawn = 0;  // pixels of the artwork's edge rows on which the level draws
+        int cardsSeen = 0;   // pictures in which the title card was on the stage
+    };
+
+    void checkPicture(const std::string& where, const TitleCard& card, Totals& totals) {
+        SCOPED_TRACE(where);
+        const bool failedBefore = HasFailure();
+        // The stage colour is black, for the native stage and for the engine's, which clears with it.
+        EXPECT_EQ(runtime.stage().color(), 0x000000u);
+        EXPECT_EQ(engine::core::Engine::current()->stage()->color(), 0x000000u);
+
+        // The star field moves on as it is drawn: it holds still for the two pictures.
+        const double starSpeed = display::Hvezdy::speed;
+        display::Hvezdy::speed = 0;
+        const lang::Ref<BitmapData> framed = drawn();
+        Scene::_layerBoky->setVisible(false);
+        const lang::Ref<BitmapData> open = drawn();  // what the scene draws under the bars
+        Scene::_layerBoky->setVisible(true);
+        display::Hvezdy::speed = starSpeed;
+        const int w = framed->width(), h = framed->height();
+        ASSERT_EQ(w, runtime.stage().stageWidth());
+        ASSERT_EQ(h, runtime.stage().stageHeight());
+
+        const Rectangle art = artwork();
+        // The menu's star lies over the stage's top right corner, margin or not.
+        Rectangle star;
+        if (Global::instance().guiMenu && Global::instance().guiMenu->btnHvezda) {
+            star = onStage(*Global::instance().guiMenu->btnHvezda);
+        }
+        int lightMargin = 0, coveredArt = 0, blackenedEdge = 0;
+        std::string first;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                // Pixels that the artwork's edge cuts may go either way.
+                const double inward = std::min({cx - art.left(), art.right() - cx, cy - art.top(), art.bottom() - cy});
+                const std::uint32_t a = framed->getPixel32(x, y), b = open->getPixel32(x, y);
+                if (inward < -1) {
+                    if (!black(a) && !star.contains(cx, cy)) {
+                        ++lightMargin;
+                        if (first.empty()) first = "margin pixel " + std::to_string(x) + "," + std::to_string(y);
+                    }
+                } else if (inward > 1) {
+                    if (a != b) {
+                        ++coveredArt;
+                        if (first.empty()) first = "artwork pixel " + std::to_string(x) + "," + std::to_string(y);
+                    }
+                    if (inward <= 3 && !black(b)) {
+                        ++totals.edgeDrawn;
+                        blackenedEdge += black(a);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(lightMargin, 0) << "the margins outside the artwork " << describe(art) << " are not black; " << first;
+        EXPECT_EQ(coveredArt, 0) << "something covers the artwork " << describe(art) << "; " << first;
+        EXPECT_EQ(blackenedEdge, 0) << "the artwork's edge is black where the level draws";
+
+        // The title card: where it is on the stage, and not under a corner image, its colour shows.
+        ASSERT_TRUE(card.found) << "no title card in the level's description";
+        const host::geom::Point tl = stagePoint("BG", card.rect.left(), card.rect.top());
+        const host::geom::Point br = stagePoint("BG", card.rect.right(), card.rect.bottom());
+        // Inside the card's border (4 of its points), whole pixels only.
+        const double border = 4 * (br.x - tl.x) / card.rect.width + 1;
+        std::vector<Rectangle> corners;
+        for (auto* corner : {Scene::sRohTL.get(), Scene::sRohTR.get(), Scene::sRohBL.get(), Scene::sRohBR.get()}) {
+            corners.push_back(onStage(*corner));
+        }
+        int cardPixels = 0, cardColoured = 0;
+        for (int y = std::max(0, static_cast<int>(std::ceil(tl.y + border)));
+             y < std::min(h, static_cast<int>(std::floor(br.y - border))); ++y) {
+            for (int x = std::max(0, static_cast<int>(std::ceil(tl.x + border)));
+                 x < std::min(w, static_cast<int>(std::floor(br.x - border))); ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                if (star.contains(cx, cy)) continue;
+                const auto under = [&](const Rectangle& r) { return r.contains(cx, cy); };
+                if (std::any_of(corners.begin(), corners.end(), under)) continue;
+                ++cardPixels;
+                cardColoured += near(framed->getPixel32(x, y), card.rgb, 3);
+            }
+        }
+        if (cardPixels >= 20) {
+            ++totals.cardsSeen;
+            // The rest is its label.
+            EXPECT_GE(cardColoured, cardPixels / 2)
+                << "the title card at " << describe(Rectangle(tl.x, tl.y, br.x - tl.x, br.y - tl.y))
+                << " does not show: " << cardColoured << " of " << cardPixels << " pixels in its colour";
+        }
+        if (!failedBefore && HasFailure()) {
+            const std::string base = testing::TempDir() + "sidebars-" + GetParam().scene + "-" + std::to_string(w) +
+                                     "x" + std::to_string(h);
+            host::display::PngWriter::writeFile(*framed, base + ".png");
+            host::display::PngWriter::writeFile(*open, base + ".open.png");
+            ADD_FAILURE() << "pictures: " << base << ".png, .open.png";
+        }
+    }
+};
+
+// The scene starts on one shape and is resized through the others; each picture is checked once
+// the scene has had a moment on its new stage.
+TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
+    const PictureCase& c = GetParam();
+    std::string why;
+    if (!useGl(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
+    const TitleCard card = titleCard(c.scene);
+    const Shape& start = kShapes[c.firstShape];
+    runtime.stage().setStageSize(start.width, start.height);
+    boot(c.scene, c.arrival);
+    ASSERT_TRUE(Global::currentScene) << dump();
+    fadeEnd();
+    if (*c.settledLabel) ASSERT_TRUE(settled(c.settledLabel)) << dump();
+    Totals totals;
+    for (std::size_t i = 0; i < kShapes.size() && !HasFatalFailure(); ++i) {
+        const Shape& shape = kShapes[(c.firstShape + i) % kShapes.size()];
+        if (i > 0) resize(shape.width, shape.height);
+        advance(0.25);
+        checkPicture(std::string(i == 0 ? "started on " : "resized to ") + shape.name, card, totals);
+    }
+    EXPECT_GT(totals.cardsSeen, 0) << "the title card was on none of the stages";
+    if (c.filled) EXPECT_GT(totals.edgeDrawn, 1000) << "the level draws at the artwork's edges";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SideBarsOnScreen,
+                         ::testing::Values(PictureCase{"Logo", "", "", 0, false},
+                                           PictureCase{"Nora", "Les", "PesStoji", 2, true},
+                                           PictureCase{"Planina", "Poklop", "", 3, false}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+}  // namespace
