@@ -198,7 +198,7 @@ TEST_F(SideBars, CoverExactlyTheOutsideOfTheArtworkOnEveryShapeAndZoom) {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-// The scene's title card as the level describes it: the picture labelled with the level's name,
+// The scene's title card as the level describes it: its first title statement,
 // wherever the level puts it (in the main layer's coordinates).
 struct TitleCard {
     bool found = false;
@@ -216,10 +216,11 @@ TitleCard titleCard(const std::string& level) {
         for (const std::vector<levelgen::Step>& frame : timeline.frames) {
             for (const levelgen::Step& step : frame) {
                 const auto& a = step.args;
-                if (step.op != "pic" || a.size() < 6 || a[1] != level) continue;
+                // title DEPTH TEXT X Y W H #rgb
+                if (step.op != "title" || a.size() < 7) continue;
                 card.found = true;
                 card.rect = Rectangle(std::stod(a[2]), std::stod(a[3]), std::stod(a[4]), std::stod(a[5]));
-                card.rgb = a.size() > 6 ? levelgen::parseColor(a[6], level) : levelgen::colorOf(a[1]);
+                card.rgb = levelgen::parseColor(a[6], level);
                 return card;
             }
         }
@@ -245,7 +246,6 @@ struct PictureCase {
     const char* arrival;
     const char* settledLabel;  // raised once the scene has settled after its arrival ("" for none)
     std::size_t firstShape;    // the shape the scene starts on; the others follow by resizing
-    bool filled;               // the level draws over its whole artwork
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) {
@@ -371,7 +371,9 @@ TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
     boot(c.scene, c.arrival);
     ASSERT_TRUE(Global::currentScene) << dump();
     fadeEnd();
-    if (*c.settledLabel) ASSERT_TRUE(settled(c.settledLabel)) << dump();
+    if (*c.settledLabel) {
+        ASSERT_TRUE(settled(c.settledLabel)) << dump();
+    }
     Totals totals;
     for (std::size_t i = 0; i < kShapes.size() && !HasFatalFailure(); ++i) {
         const Shape& shape = kShapes[(c.firstShape + i) % kShapes.size()];
@@ -380,13 +382,14 @@ TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
         checkPicture(std::string(i == 0 ? "started on " : "resized to ") + shape.name, card, totals);
     }
     EXPECT_GT(totals.cardsSeen, 0) << "the title card was on none of the stages";
-    if (c.filled) EXPECT_GT(totals.edgeDrawn, 1000) << "the level draws at the artwork's edges";
+    // Every scene's art covers its whole 1700 x 1200.
+    EXPECT_GT(totals.edgeDrawn, 1000) << "the level draws at the artwork's edges";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SideBarsOnScreen,
-                         ::testing::Values(PictureCase{"Logo", "", "", 0, false},
-                                           PictureCase{"Nora", "Les", "PesStoji", 2, true},
-                                           PictureCase{"Planina", "Poklop", "", 3, false}),
+                         ::testing::Values(PictureCase{"Logo", "", "", 0},
+                                           PictureCase{"Nora", "Les", "PesStoji", 2},
+                                           PictureCase{"Planina", "Poklop", "", 3}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace
