@@ -54,9 +54,6 @@ TEST_P(StarrySky, TheStarFieldShowsAsLightSpecksOnTheDarkSky) {
     boot(s.scene, s.arrival, {.resumeLevel = s.resumeLevel, .maxLevel = s.resumeLevel});
     fadeEnd();
     engine::core::Engine& engine = *engine::core::Engine::current();
-    // What shows around and between the scenes is black; set here as well, so that the pictures
-    // show the level's art alone.
-    engine.stage()->setColor(0x000000);
     scenes::Scene* scene = core::Global::currentScene.get();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->_layerHvezdy && scene->AnimSkretLayer) << "the scene shows no star field";
