@@ -21,8 +21,6 @@ constexpr int kNoFileId = 3003;
 const char* const kNoFile = "Error #3003: File or directory does not exist.";
 constexpr int kIoId = 2038;
 const char* const kIo = "Error #2038: File I/O Error.";
-constexpr int kRangeId = 2006;
-const char* const kRange = "Error #2006: The supplied index is out of bounds.";
 
 // pread/pwrite of the whole range, retrying short transfers and interruptions.
 bool readFully(int fd, void* dst, std::size_t count, std::uint64_t at) {
