@@ -24,7 +24,8 @@ display::TimelineMovie* asMovie(engine::display::DisplayObject* object) {
     return dynamic_cast<display::TimelineMovie*>(object);
 }
 
-// The first child of a movie, when it is a movie.
+// The sensors that lift the aphid: its place ("Msice") and the drop area at the tendril ("MsiceDrop"),
+// where it lies once it was left there.
 bool isAphid(const lang::String& name) { return name == "Msice" || name == "MsiceDrop"; }
 
 }  // namespace

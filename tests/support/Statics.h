@@ -6,7 +6,7 @@
 
 namespace km2test {
 
-// Defined once per test binary, by the main of its layer.
+// Defined once per test binary, by the Statics file of its highest layer (StaticsLang.cpp ...).
 void resetStatics();
 
 }  // namespace km2test

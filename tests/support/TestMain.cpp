@@ -1,10 +1,10 @@
-// The main of every test binary: GoogleTest with clean statics around each test. It is compiled
-// once per layer (KM2_TEST_LAYER_HOST, _ENGINE, _EXTENSION, _GAME, _TOOLS), so that resetStatics calls
-// the resetForTests of exactly the layers the binary links, from lang up.
+// The main of every test binary: GoogleTest with clean statics around each test. resetStatics
+// comes from the Statics file of the binary's highest layer (StaticsLang.cpp ... StaticsGame.cpp);
+// above lang (KM2_TEST_LAYER_HOST, _ENGINE, _EXTENSION, _GAME, _TOOLS) the process also gets a
+// storage directory of its own.
 
 #include <gtest/gtest.h>
 
-#include "lang/resetForTests.h"
 #include "support/Statics.h"
 #if defined(KM2_TEST_LAYER_HOST) || defined(KM2_TEST_LAYER_ENGINE) || defined(KM2_TEST_LAYER_EXTENSION) || \
     defined(KM2_TEST_LAYER_GAME) || defined(KM2_TEST_LAYER_TOOLS)
@@ -13,18 +13,8 @@
 #include <memory>
 #include <system_error>
 
-#include "host/resetForTests.h"
 #include "support/TemporaryDirectory.h"
 #define KM2_TEST_PRIVATE_STORAGE 1
-#endif
-#if defined(KM2_TEST_LAYER_ENGINE) || defined(KM2_TEST_LAYER_GAME)
-#include "engine/resetForTests.h"
-#endif
-#if defined(KM2_TEST_LAYER_EXTENSION) || defined(KM2_TEST_LAYER_GAME)
-#include "net/zorovovirezud/ANETolvaneIOS/resetForTests.h"
-#endif
-#if defined(KM2_TEST_LAYER_GAME)
-#include "resetForTests.h"
 #endif
 
 namespace km2test {
@@ -46,23 +36,6 @@ void emptyPrivateDataHome() {
 }
 }  // namespace
 #endif
-
-void resetStatics() {
-    lang::resetForTests();
-#if defined(KM2_TEST_LAYER_HOST) || defined(KM2_TEST_LAYER_ENGINE) || defined(KM2_TEST_LAYER_EXTENSION) || \
-    defined(KM2_TEST_LAYER_GAME) || defined(KM2_TEST_LAYER_TOOLS)
-    host::resetForTests();
-#endif
-#if defined(KM2_TEST_LAYER_ENGINE) || defined(KM2_TEST_LAYER_GAME)
-    engine::resetForTests();
-#endif
-#if defined(KM2_TEST_LAYER_EXTENSION) || defined(KM2_TEST_LAYER_GAME)
-    net::zorovovirezud::ANETolvaneIOS::resetForTests();
-#endif
-#if defined(KM2_TEST_LAYER_GAME)
-    game::resetForTests();
-#endif
-}
 
 namespace {
 

@@ -17,9 +17,7 @@ public:
     ~Bitmap() override;
 
     const lang::Ref<BitmapData>& bitmapData() const noexcept { return bitmapData_; }
-    void setBitmapData(lang::Ref<BitmapData> data) { bitmapData_ = std::move(data); }
     bool smoothing() const noexcept { return smoothing_; }
-    void setSmoothing(bool value) noexcept { smoothing_ = value; }
     // "never", "always" or "auto"; anything else is the runtime's ArgumentError.
     const std::string& pixelSnapping() const noexcept { return pixelSnapping_; }
     void setPixelSnapping(const std::string& value);

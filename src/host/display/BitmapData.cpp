@@ -83,24 +83,11 @@ std::uint32_t BitmapData::getPixel32(std::int32_t x, std::int32_t y) const {
     return unpremultiply(pixels_[static_cast<std::size_t>(y) * width_ + x]);
 }
 
-std::uint32_t BitmapData::getPixel(std::int32_t x, std::int32_t y) const {
-    return getPixel32(x, y) & 0xFFFFFF;
-}
-
 void BitmapData::setPixel32(std::int32_t x, std::int32_t y, std::uint32_t argb) {
     checkValid();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     if (!transparent_) argb |= 0xFF000000u;
     pixels_[static_cast<std::size_t>(y) * width_ + x] = premultiply(argb);
-}
-
-void BitmapData::setPixel(std::int32_t x, std::int32_t y, std::uint32_t rgb) {
-    checkValid();
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint32_t& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
-    // Keeps the pixel's alpha.
-    const std::uint32_t a = transparent_ ? unpremultiply(p) & 0xFF000000u : 0xFF000000u;
-    p = premultiply(a | (rgb & 0xFFFFFF));
 }
 
 bool BitmapData::clip(const geom::Rectangle& r, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
@@ -225,13 +212,6 @@ void BitmapData::setPixels(const geom::Rectangle& rect, utils::ByteArray& input)
             pixels_[static_cast<std::size_t>(y) * width_ + x] = premultiply(argb);
         }
     }
-}
-
-lang::Ref<BitmapData> BitmapData::clone() const {
-    checkValid();
-    lang::Ref<BitmapData> copy = lang::make<BitmapData>(width_, height_, transparent_, 0);
-    copy->pixels_ = pixels_;
-    return copy;
 }
 
 void BitmapData::dispose() noexcept {

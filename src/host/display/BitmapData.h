@@ -44,11 +44,8 @@ public:
 
     // The straight ARGB value at (x, y); 0 outside the bitmap.
     std::uint32_t getPixel32(std::int32_t x, std::int32_t y) const;
-    // The straight RGB value (alpha dropped); 0 outside.
-    std::uint32_t getPixel(std::int32_t x, std::int32_t y) const;
     // Outside the bitmap nothing happens.
     void setPixel32(std::int32_t x, std::int32_t y, std::uint32_t argb);
-    void setPixel(std::int32_t x, std::int32_t y, std::uint32_t rgb);
 
     // Fills the part of `rect` inside the bitmap (edges truncated to whole pixels).
     void fillRect(const geom::Rectangle& rect, std::uint32_t argb);
@@ -73,7 +70,6 @@ public:
     // Running out of bytes throws the array's end-of-file error; the pixels read until then stay.
     void setPixels(const geom::Rectangle& rect, utils::ByteArray& input);
 
-    lang::Ref<BitmapData> clone() const;
     // Frees the pixels; the object is unusable afterwards.
     void dispose() noexcept;
     bool isDisposed() const noexcept { return disposed_; }

@@ -96,16 +96,6 @@ double DisplayObject::height() const {
     return localBounds().height * std::fabs(scaleY_);
 }
 
-void DisplayObject::setWidth(double value) {
-    const double w = localBounds().width;
-    if (w > 0.0) scaleX_ = value / w;
-}
-
-void DisplayObject::setHeight(double value) {
-    const double h = localBounds().height;
-    if (h > 0.0) scaleY_ = value / h;
-}
-
 void DisplayObject::setMask(const lang::Ref<DisplayObject>& mask) {
     if (mask.get() == mask_.get()) return;
     if (mask_) mask_->masked_ = nullptr;
@@ -126,10 +116,6 @@ void DisplayObject::localToGlobal(double& x, double& y) const noexcept {
 
 events::EventDispatcher* DisplayObject::propagationParent() const {
     return parent_;
-}
-
-bool DisplayObject::isBroadcastType(const std::string& type) noexcept {
-    return broadcastIndex(type) >= 0;
 }
 
 void DisplayObject::listenersChanged(const std::string& type) {

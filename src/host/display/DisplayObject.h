@@ -59,10 +59,6 @@ public:
     // The size of the bounds in the parent's space.
     double width() const;
     double height() const;
-    // Sets scaleX (scaleY) so that the width (height) becomes `value`; nothing when the content
-    // has no width (height).
-    void setWidth(double value);
-    void setHeight(double value);
     // From this object's coordinates to the topmost ancestor's.
     geom::Matrix concatenatedMatrix() const;
 
@@ -84,7 +80,6 @@ public:
     // object listening for its type, each as its target, guarded like any native event. The
     // recipients are those registered when the broadcast begins.
     static void broadcast(const lang::Ref<events::Event>& event);
-    static bool isBroadcastType(const std::string& type) noexcept;
 
 protected:
     void listenersChanged(const std::string& type) override;

@@ -65,12 +65,6 @@ void Graphics::add(Kind kind, double x, double y, double width, double height) {
                                 lineColor_, lineAlpha_});
 }
 
-void Graphics::clear() {
-    commands_.clear();
-    filling_ = false;
-    lining_ = false;
-}
-
 geom::Rectangle Graphics::bounds() const {
     if (commands_.empty()) return {};
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;

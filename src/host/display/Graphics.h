@@ -48,11 +48,8 @@ public:
     void drawRect(double x, double y, double width, double height);
     void drawCircle(double x, double y, double radius);
     void drawEllipse(double x, double y, double width, double height);
-    // Removes every shape and resets fill and line style.
-    void clear();
 
     const std::vector<Command>& commands() const noexcept { return commands_; }
-    bool empty() const noexcept { return commands_.empty(); }
     // The area the shapes cover, outlines included; empty when there are none.
     geom::Rectangle bounds() const;
 

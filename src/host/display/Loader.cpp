@@ -25,9 +25,9 @@ void stopClipSounds(DisplayObject* object) {
 
 }  // namespace
 
-Loader::Loader() : info_(lang::make<LoaderInfo>(this)) {}
+Loader::Loader() : info_(lang::make<LoaderInfo>()) {}
 
-Loader::~Loader() { info_->loader_ = nullptr; }
+Loader::~Loader() = default;
 
 void Loader::loadBytes(const utils::ByteArray& bytes, const lang::Ref<system::LoaderContext>& context) {
     Runtime* runtime = Runtime::current();
@@ -35,8 +35,6 @@ void Loader::loadBytes(const utils::ByteArray& bytes, const lang::Ref<system::Lo
     unload();
     const std::uint64_t generation = ++generation_;
     info_->parameters_ = context ? context->parameters : std::map<std::string, std::string>{};
-    info_->bytesTotal_ = bytes.length();
-    info_->bytesLoaded_ = 0;
     auto copy = std::make_shared<std::vector<std::uint8_t>>(bytes.data(), bytes.data() + bytes.length());
     lang::Ref<Loader> self(this);
     runtime->post([self, copy, generation] {
@@ -58,7 +56,6 @@ void Loader::loadBytes(const utils::ByteArray& bytes, const lang::Ref<system::Lo
 void Loader::finish(std::uint64_t generation, const lang::Ref<DisplayObject>& content) {
     if (generation != generation_) return;
     info_->content_ = content;
-    info_->bytesLoaded_ = info_->bytesTotal_;
     addChild(content);
     lang::Ref<LoaderInfo> info = info_;
     info->dispatchNativeEvent(lang::make<events::Event>(events::Event::INIT));
@@ -82,7 +79,6 @@ void Loader::unload() {
         if (info_->content_->parent() == this) removeChild(info_->content_);
         info_->content_ = nullptr;
     }
-    info_->bytesLoaded_ = 0;
 }
 
 void Loader::unloadAndStop(bool) {

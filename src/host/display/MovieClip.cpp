@@ -2,52 +2,19 @@
 
 #include <algorithm>
 
-#include "host/events/Event.h"
 #include "lang/Error.h"
 
 namespace host::display {
 
-MovieClip::MovieClip() : MovieClip(std::make_shared<const Timeline>(1)) {}
-
 MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline)
     : timeline_(timeline && !timeline->empty() ? std::move(timeline) : std::make_shared<const Timeline>(1)),
-      transform_(lang::make<media::SoundTransform>()) {
-    frameListener_ = lang::Function::bind(this, &MovieClip::onEnterFrame);
-}
+      transform_(lang::make<media::SoundTransform>()) {}
 
-MovieClip::~MovieClip() {
-    if (playing_) removeEventListener(events::Event::ENTER_FRAME, frameListener_);
-}
+MovieClip::~MovieClip() = default;
 
 std::int32_t MovieClip::totalFrames() const noexcept { return static_cast<std::int32_t>(timeline_->size()); }
 
-void MovieClip::play() {
-    if (playing_) return;
-    playing_ = true;
-    addEventListener(events::Event::ENTER_FRAME, frameListener_);
-}
-
-void MovieClip::stop() {
-    if (!playing_) return;
-    playing_ = false;
-    removeEventListener(events::Event::ENTER_FRAME, frameListener_);
-}
-
-void MovieClip::gotoAndStop(std::int32_t frame) {
-    stop();
-    enterFrame(frame);
-}
-
-void MovieClip::gotoAndPlay(std::int32_t frame) {
-    enterFrame(frame);
-    play();
-}
-
-void MovieClip::nextFrame() { gotoAndStop(currentFrame_ + 1); }
-
-void MovieClip::prevFrame() { gotoAndStop(currentFrame_ - 1); }
-
-void MovieClip::onEnterFrame() { enterFrame(currentFrame_ >= totalFrames() ? 1 : currentFrame_ + 1); }
+void MovieClip::gotoAndStop(std::int32_t frame) { enterFrame(frame); }
 
 void MovieClip::enterFrame(std::int32_t frame) {
     frame = std::clamp(frame, 1, totalFrames());

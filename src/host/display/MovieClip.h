@@ -1,9 +1,9 @@
 #pragma once
 // A clip of a decoded movie file: a container with a timeline of frames, each of which may start
 // or stop event sounds. It keeps what the game does with such clips: its name and frame count,
-// play and stop, going to a frame (which runs that frame's sounds, unless it is the frame shown
-// already), and a sound transform that sets the volume of the sounds it started, at once and for
-// later ones. A playing clip advances one frame per native "enterFrame" and loops.
+// going to a frame (which runs that frame's sounds, unless it is the frame shown already), and a
+// sound transform that sets the volume of the sounds it started, at once and for later ones. The
+// game moves clips with gotoAndStop only, so a clip never advances by itself.
 //
 // Sounds started by a clip are its own: stopSounds() (and a loader's unloadAndStop) stops them;
 // stop() and stopAllMovieClips() only stop the timeline, as the runtime does.
@@ -16,7 +16,6 @@
 #include "host/media/Sound.h"
 #include "host/media/SoundChannel.h"
 #include "host/media/SoundTransform.h"
-#include "lang/Function.h"
 
 namespace host::display {
 
@@ -30,23 +29,19 @@ public:
     };
     using Timeline = std::vector<std::vector<SoundAction>>;
 
-    // A clip of one empty frame.
-    MovieClip();
     // A clip of these frames (shared between the instances of one definition; at least one).
     explicit MovieClip(std::shared_ptr<const Timeline> timeline);
     ~MovieClip() override;
 
     std::int32_t currentFrame() const noexcept { return currentFrame_; }
     std::int32_t totalFrames() const noexcept;
-    bool isPlaying() const noexcept { return playing_; }
+    // The timeline never runs (see above).
+    bool isPlaying() const noexcept { return false; }
 
-    void play();
-    void stop();
+    // Stops the timeline, which does not run: nothing to do, and the sounds play on.
+    void stop() noexcept {}
     // Frames outside 1..totalFrames are clamped to them.
     void gotoAndStop(std::int32_t frame);
-    void gotoAndPlay(std::int32_t frame);
-    void nextFrame();
-    void prevFrame();
 
     lang::Ref<media::SoundTransform> soundTransform() const override;
     void setSoundTransform(const lang::Ref<media::SoundTransform>& transform) override;
@@ -57,18 +52,15 @@ public:
 
 private:
     void enterFrame(std::int32_t frame);
-    void onEnterFrame();
 
     std::shared_ptr<const Timeline> timeline_;
     std::int32_t currentFrame_ = 1;
-    bool playing_ = false;
     lang::Ref<media::SoundTransform> transform_;
     struct Playing {
         media::Sound* sound;
         lang::Ref<media::SoundChannel> channel;
     };
     std::vector<Playing> channels_;
-    lang::Function frameListener_;
 };
 
 }  // namespace host::display

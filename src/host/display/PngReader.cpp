@@ -2,8 +2,6 @@
 
 #include <png.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "lang/Error.h"
@@ -44,13 +42,6 @@ lang::Ref<BitmapData> PngReader::decode(std::span<const std::uint8_t> bytes) {
         pixels[i] = transparent ? BitmapData::premultiply(pixels[i]) : (pixels[i] | 0xFF000000u);
     }
     return bitmap;
-}
-
-lang::Ref<BitmapData> PngReader::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw lang::IOError("Error #2032: Stream Error. URL: " + path, 2032);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(bytes);
 }
 
 }  // namespace host::display

@@ -21,8 +21,6 @@ public:
     PngReader() = delete;
 
     static lang::Ref<BitmapData> decode(std::span<const std::uint8_t> bytes);
-    // The file's bytes decoded; a file that cannot be read is lang::IOError.
-    static lang::Ref<BitmapData> readFile(const std::string& path);
 };
 
 }  // namespace host::display

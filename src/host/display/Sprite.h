@@ -16,15 +16,8 @@ public:
     // The graphics and the children.
     geom::Rectangle localBounds() const override;
 
-    bool mouseChildren() const noexcept { return mouseChildren_; }
-    void setMouseChildren(bool value) noexcept { mouseChildren_ = value; }
-    bool mouseEnabled() const noexcept { return mouseEnabled_; }
-    void setMouseEnabled(bool value) noexcept { mouseEnabled_ = value; }
-
 private:
     lang::Ref<Graphics> graphics_;
-    bool mouseChildren_ = true;
-    bool mouseEnabled_ = true;
 };
 
 }  // namespace host::display

@@ -47,8 +47,6 @@ public:
     void setX(double value) noexcept { x_ = value; }
     double y() const noexcept { return y_; }
     void setY(double value) noexcept { y_ = value; }
-    bool visible() const noexcept { return visible_; }
-    void setVisible(bool value) noexcept { visible_ = value; }
 
     // renderMode "auto" or "software".
     void requestContext3D(std::string_view context3DRenderMode = "auto", std::string_view profile = "baseline");
@@ -86,7 +84,6 @@ private:
     bool software_ = false;
     double x_ = 0.0;
     double y_ = 0.0;
-    bool visible_ = true;
     std::string renderMode_ = "auto";
     std::string profile_ = "baseline";
     std::uint64_t request_ = 0;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/display3D/Context3D.h"
-#include "host/utils/ByteArray.h"
 #include "lang/Error.h"
 
 namespace host::display3D {
@@ -41,29 +40,6 @@ void IndexBuffer3D::uploadFromVector(std::span<const std::uint32_t> data, int st
                                std::to_string(numIndices_) + " indices or the data's " + std::to_string(data.size()));
     }
     for (int i = 0; i < count; ++i) indices_[static_cast<std::size_t>(startOffset + i)] = static_cast<std::uint16_t>(data[static_cast<std::size_t>(i)]);
-    store(startOffset, count);
-    device->uploadIndices(handle(), startOffset, count, indices_.data() + startOffset);
-}
-
-void IndexBuffer3D::uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, int startOffset,
-                                        int count) {
-    Device* device = liveDevice();
-    if (Context3D* ctx = context(); ctx && ctx->callLogEnabled()) {
-        ctx->log(logName() + ".uploadFromByteArray(" + std::to_string(byteArrayOffset) + ", " +
-                 std::to_string(startOffset) + ", " + std::to_string(count) + ")");
-    }
-    if (!device) return;
-    checkNotDisposed();
-    const std::size_t available = byteArrayOffset <= data.size() ? (data.size() - byteArrayOffset) / 2 : 0;
-    if (startOffset < 0 || count < 0 || startOffset + count > numIndices_ || available < static_cast<std::size_t>(count)) {
-        throw lang::RangeError("IndexBuffer3D.uploadFromByteArray: indices " + std::to_string(startOffset) + " to " +
-                               std::to_string(startOffset + count) + " do not fit the buffer's " +
-                               std::to_string(numIndices_) + " indices or the data's " + std::to_string(available));
-    }
-    const std::uint8_t* p = data.data() + byteArrayOffset;
-    for (int i = 0; i < count; ++i) {
-        indices_[static_cast<std::size_t>(startOffset + i)] = static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    }
     store(startOffset, count);
     device->uploadIndices(handle(), startOffset, count, indices_.data() + startOffset);
 }

@@ -8,10 +8,6 @@
 #include "host/display3D/ContextResource.h"
 #include "lang/Object.h"
 
-namespace host::utils {
-class ByteArray;
-}
-
 namespace host::display3D {
 
 class IndexBuffer3D : public lang::Object, public ContextResource {
@@ -27,8 +23,6 @@ public:
 
     // Each value keeps its low 16 bits.
     void uploadFromVector(std::span<const std::uint32_t> data, int startOffset, int count);
-    // Raw little-endian 16-bit indices from `byteArrayOffset`.
-    void uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, int startOffset, int count);
     void dispose();
 
 private:

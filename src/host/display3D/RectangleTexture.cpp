@@ -12,9 +12,4 @@ void RectangleTexture::uploadFromBitmapData(const display::BitmapData& source) {
     uploadBitmapLevel(source, 0, "uploadFromBitmapData");
 }
 
-void RectangleTexture::uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset) {
-    const std::size_t available = byteArrayOffset <= data.size() ? data.size() - byteArrayOffset : 0;
-    uploadBytesLevel(data.data() + (available ? byteArrayOffset : 0), available, 0, "uploadFromByteArray");
-}
-
 }  // namespace host::display3D

@@ -5,10 +5,6 @@
 
 #include "host/display3D/TextureBase.h"
 
-namespace host::utils {
-class ByteArray;
-}
-
 namespace host::display3D {
 
 class RectangleTexture : public TextureBase {
@@ -17,7 +13,6 @@ public:
 
     // `source` must be at least as large as the texture; its top-left part is uploaded.
     void uploadFromBitmapData(const display::BitmapData& source);
-    void uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset);
 };
 
 }  // namespace host::display3D

@@ -42,12 +42,6 @@ void Texture::uploadFromBitmapData(const display::BitmapData& source, std::uint3
     uploadBitmapLevel(source, static_cast<int>(miplevel > 31 ? 31 : miplevel), "uploadFromBitmapData");
 }
 
-void Texture::uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, std::uint32_t miplevel) {
-    const std::size_t available = byteArrayOffset <= data.size() ? data.size() - byteArrayOffset : 0;
-    uploadBytesLevel(data.data() + (available ? byteArrayOffset : 0), available,
-                     static_cast<int>(miplevel > 31 ? 31 : miplevel), "uploadFromByteArray");
-}
-
 int Texture::checkAtf(const std::uint8_t* bytes, std::size_t size, std::size_t& body) const {
     if (size < 10 || bytes[0] != 'A' || bytes[1] != 'T' || bytes[2] != 'F') atfError("no \"ATF\" signature at the offset");
     const bool newHeader = bytes[6] == 0xFF;

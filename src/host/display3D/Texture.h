@@ -27,8 +27,6 @@ public:
     // `source` must be at least as large as the level (width >> level by height >> level, at
     // least 1); its top-left part of that size is uploaded.
     void uploadFromBitmapData(const display::BitmapData& source, std::uint32_t miplevel = 0);
-    // Raw BGRA bytes of one level from `byteArrayOffset`.
-    void uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, std::uint32_t miplevel = 0);
     // ATF data from `byteArrayOffset`. Synchronous, or with `async` in the background: the bytes
     // are copied and checked now, uploaded on a later turn of the runtime, and "textureReady"
     // is dispatched then. Throws lang::Error for data that is not ATF or does not fit.

@@ -69,30 +69,4 @@ void TextureBase::uploadBitmapLevel(const display::BitmapData& source, int level
     markUploaded(level);
 }
 
-void TextureBase::uploadBytesLevel(const std::uint8_t* bytes, std::size_t available, int level, const char* call) {
-    Device* device = liveDevice();
-    if (Context3D* ctx = context(); ctx && ctx->callLogEnabled()) {
-        ctx->log(logName() + "." + call + "(" + std::to_string(available) + " bytes, " + std::to_string(level) + ")");
-    }
-    if (!device) return;
-    checkNotDisposed();
-    if (format_ != TextureFormat::Bgra) {
-        throw lang::Error(std::string(call) + ": a \"" + std::string(formatName()) + "\" texture takes ATF data");
-    }
-    if (level < 0 || level >= levels_) {
-        throw lang::RangeError(std::string(call) + ": mip level " + std::to_string(level) + " does not exist");
-    }
-    const int w = levelWidth(level), h = levelHeight(level);
-    const std::size_t need = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (available < need) {
-        throw lang::RangeError(std::string(call) + ": mip level " + std::to_string(level) + " needs " +
-                               std::to_string(need) + " bytes, the data holds " + std::to_string(available));
-    }
-    // The bytes may not be aligned for 32-bit reads; copy them.
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    std::memcpy(pixels.data(), bytes, need);
-    device->uploadTexture(handle(), level, w, h, pixels.data(), w);
-    markUploaded(level);
-}
-
 }  // namespace host::display3D

@@ -37,8 +37,6 @@ protected:
 
     // Uploads level `level` from a bitmap at least as large as the level (its top-left part).
     void uploadBitmapLevel(const display::BitmapData& source, int level, const char* call);
-    // Uploads raw BGRA bytes of one level.
-    void uploadBytesLevel(const std::uint8_t* bytes, std::size_t available, int level, const char* call);
     // Records that `level` holds data and clamps sampling to the levels filled from 0 on.
     void markUploaded(int level);
     int levelWidth(int level) const noexcept { return width_ >> level ? width_ >> level : 1; }

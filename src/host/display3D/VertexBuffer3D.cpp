@@ -53,20 +53,6 @@ void VertexBuffer3D::uploadFromFloats(std::span<const float> data, int startVert
     device->uploadVertices(handle(), startVertex, numVertices, data.data());
 }
 
-void VertexBuffer3D::uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, int startVertex,
-                                         int numVertices) {
-    Device* device = liveDevice();
-    if (Context3D* ctx = context(); ctx && ctx->callLogEnabled()) {
-        ctx->log(logName() + ".uploadFromByteArray(" + std::to_string(byteArrayOffset) + ", " +
-                 std::to_string(startVertex) + ", " + std::to_string(numVertices) + ")");
-    }
-    if (!device) return;
-    checkNotDisposed();
-    const std::size_t words = byteArrayOffset <= data.size() ? (data.size() - byteArrayOffset) / 4 : 0;
-    checkRange(startVertex, numVertices, words, "uploadFromByteArray");
-    device->uploadVertices(handle(), startVertex, numVertices, data.data() + byteArrayOffset);
-}
-
 void VertexBuffer3D::dispose() {
     if (Context3D* ctx = context(); ctx && ctx->callLogEnabled()) ctx->log(logName() + ".dispose()");
     releaseDeviceObject();

@@ -8,10 +8,6 @@
 #include "host/display3D/ContextResource.h"
 #include "lang/Object.h"
 
-namespace host::utils {
-class ByteArray;
-}
-
 namespace host::display3D {
 
 class VertexBuffer3D : public lang::Object, public ContextResource {
@@ -25,9 +21,6 @@ public:
     // Numbers become 32-bit floats; `data` must hold numVertices x data32PerVertex of them.
     void uploadFromVector(std::span<const double> data, int startVertex, int numVertices);
     void uploadFromFloats(std::span<const float> data, int startVertex, int numVertices);
-    // Raw little-endian words from `byteArrayOffset`.
-    void uploadFromByteArray(const utils::ByteArray& data, std::uint32_t byteArrayOffset, int startVertex,
-                             int numVertices);
     void dispose();
 
 private:

@@ -68,9 +68,7 @@ public:
         if (cancelable_) defaultPrevented_ = true;
     }
     bool isDefaultPrevented() const noexcept { return defaultPrevented_; }
-    // No further object of the propagation path is visited; the current one's listeners finish.
-    void stopPropagation() noexcept { stopsPropagation_ = true; }
-    // No further listener at all.
+    // No further listener at all, on this object or further along the propagation path.
     void stopImmediatePropagation() noexcept {
         stopsPropagation_ = true;
         stopsImmediatePropagation_ = true;

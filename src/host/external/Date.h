@@ -18,7 +18,6 @@ public:
 
     // Now, by the system's wall clock.
     Date();
-    explicit Date(double time) : time_(clip(time)) {}
 
     // Milliseconds since 1970; NaN for an invalid date.
     double time() const noexcept { return time_; }

@@ -111,10 +111,6 @@ void ExtensionContext::registerExtension(const std::string& extensionID, NXIniti
     ext = Extension{initializer, finalizer};
 }
 
-bool ExtensionContext::isRegistered(const std::string& extensionID) {
-    return extensions().count(extensionID) != 0;
-}
-
 void ExtensionContext::unregisterAll() {
     // Contexts still held somewhere are disposed first: their finalizers belong to the extension.
     std::vector<lang::Ref<ExtensionContext>> live;

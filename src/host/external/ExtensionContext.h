@@ -51,7 +51,6 @@ public:
     // Extensions compiled into the binary register here (the application does it at start-up).
     // Registering an id again replaces the entry for contexts made from then on.
     static void registerExtension(const std::string& extensionID, NXInitializer initializer, NXFinalizer finalizer);
-    static bool isRegistered(const std::string& extensionID);
     // Forgets every registration after finalizing the loaded extensions (tests, shut-down).
     static void unregisterAll();
 

@@ -76,16 +76,6 @@ bool File::isInside(const File& directory) const {
     return first == rel.end() || *first != "..";
 }
 
-bool File::exists() const {
-    std::error_code ec;
-    return std::filesystem::exists(path_, ec);
-}
-
-bool File::isDirectory() const {
-    std::error_code ec;
-    return std::filesystem::is_directory(path_, ec);
-}
-
 double File::size() const {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path_, ec)) return 0;

@@ -39,8 +39,6 @@ public:
     // True when this path, folded, is `directory` itself or lies below it.
     bool isInside(const File& directory) const;
 
-    bool exists() const;
-    bool isDirectory() const;
     // Size in bytes of a regular file; 0 for anything else or when it does not exist.
     double size() const;
 

@@ -21,8 +21,6 @@ constexpr int kNoFileId = 3003;
 const char* const kNoFile = "Error #3003: File or directory does not exist.";
 constexpr int kIoId = 2038;
 const char* const kIo = "Error #2038: File I/O Error.";
-constexpr int kRangeId = 2006;
-const char* const kRange = "Error #2006: The supplied index is out of bounds.";
 
 // pread/pwrite of the whole range, retrying short transfers and interruptions.
 bool readFully(int fd, void* dst, std::size_t count, std::uint64_t at) {
@@ -104,10 +102,6 @@ void FileStream::close() noexcept {
     buffer_.shrink_to_fit();
 }
 
-std::string_view FileStream::endian() const noexcept {
-    return little_ ? utils::Endian::littleEndian : utils::Endian::bigEndian;
-}
-
 void FileStream::setEndian(std::string_view value) {
     if (value == utils::Endian::bigEndian) {
         little_ = false;
@@ -134,20 +128,6 @@ const std::uint8_t* FileStream::fill(std::size_t count) {
     bufStart_ = position_;
     bufLen_ = n;
     return buffer_.data();
-}
-
-double FileStream::readFloat() {
-    const std::uint32_t bits = readRaw<std::uint32_t>();
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-double FileStream::readDouble() {
-    const std::uint64_t bits = readRaw<std::uint64_t>();
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
 }
 
 std::string FileStream::readUTF() {
@@ -217,32 +197,6 @@ void FileStream::skip(std::uint64_t count) {
     requireOpen();
     if (count > bytesAvailable()) throwEndOfFile();
     position_ += count;
-}
-
-void FileStream::writeFloat(double value) {
-    const float f = static_cast<float>(value);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    writeRaw<std::uint32_t>(bits);
-}
-
-void FileStream::writeDouble(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeRaw<std::uint64_t>(bits);
-}
-
-void FileStream::writeUTF(std::string_view value) {
-    if (value.size() > 0xFFFF) throw lang::RangeError(kRange, kRangeId);
-    writeRaw<std::uint16_t>(static_cast<std::uint16_t>(value.size()));
-    writeRawBytes(value.data(), value.size());
-}
-
-void FileStream::writeBytes(const utils::ByteArray& bytes, std::uint32_t offset, std::uint32_t length) {
-    if (offset > bytes.length()) throw lang::RangeError(kRange, kRangeId);
-    std::uint64_t n = length == 0 ? bytes.length() - offset : length;
-    if (std::uint64_t(offset) + n > bytes.length()) throw lang::RangeError(kRange, kRangeId);
-    writeRawBytes(bytes.data() + offset, static_cast<std::size_t>(n));
 }
 
 void FileStream::writeRawBytes(const void* data, std::size_t count) {

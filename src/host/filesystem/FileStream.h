@@ -37,23 +37,16 @@ public:
     void close() noexcept;
     bool isOpen() const noexcept { return fd_ >= 0; }
 
-    std::string_view endian() const noexcept;
     void setEndian(std::string_view value);
 
     std::uint64_t position() const noexcept { return position_; }
-    void setPosition(std::uint64_t value) { requireOpen(); position_ = value; }
-    std::uint64_t length() const noexcept { return length_; }
     std::uint64_t bytesAvailable() const noexcept { return position_ < length_ ? length_ - position_ : 0; }
 
-    bool readBoolean() { return readRaw<std::uint8_t>() != 0; }
     std::int32_t readByte() { return static_cast<std::int8_t>(readRaw<std::uint8_t>()); }
     std::uint32_t readUnsignedByte() { return readRaw<std::uint8_t>(); }
     std::int32_t readShort() { return static_cast<std::int16_t>(readRaw<std::uint16_t>()); }
     std::uint32_t readUnsignedShort() { return readRaw<std::uint16_t>(); }
-    std::int32_t readInt() { return static_cast<std::int32_t>(readRaw<std::uint32_t>()); }
     std::uint32_t readUnsignedInt() { return readRaw<std::uint32_t>(); }
-    double readFloat();
-    double readDouble();
     // An unsigned 16-bit byte count in the stream's byte order, then that many bytes of text.
     std::string readUTF();
     std::string readUTFBytes(std::uint32_t length);
@@ -65,19 +58,7 @@ public:
     // Moves the position over `count` bytes that must exist. Too few left: EOFError.
     void skip(std::uint64_t count);
 
-    void writeBoolean(bool value) { writeRaw<std::uint8_t>(value ? 1 : 0); }
-    void writeByte(std::int32_t value) { writeRaw<std::uint8_t>(static_cast<std::uint8_t>(value)); }
-    void writeShort(std::int32_t value) { writeRaw<std::uint16_t>(static_cast<std::uint16_t>(value)); }
-    void writeInt(std::int32_t value) { writeRaw<std::uint32_t>(static_cast<std::uint32_t>(value)); }
-    void writeUnsignedInt(std::uint32_t value) { writeRaw<std::uint32_t>(value); }
-    void writeFloat(double value);
-    void writeDouble(double value);
-    // A 16-bit byte count, then the bytes; more than 65535 bytes is a RangeError (id 2006).
-    void writeUTF(std::string_view value);
     void writeUTFBytes(std::string_view value) { writeRawBytes(value.data(), value.size()); }
-    // `length` bytes (0: all from `offset` on) of `bytes` from `offset`; a range outside it is a
-    // RangeError (id 2006).
-    void writeBytes(const utils::ByteArray& bytes, std::uint32_t offset = 0, std::uint32_t length = 0);
     void writeRawBytes(const void* data, std::size_t count);
 
 private:
@@ -111,16 +92,6 @@ private:
             else if constexpr (sizeof(T) == 8) v = static_cast<T>(__builtin_bswap64(v));
         }
         return v;
-    }
-
-    template <class T>
-    void writeRaw(T v) {
-        if (little_ != kNativeLittle) {
-            if constexpr (sizeof(T) == 2) v = static_cast<T>(__builtin_bswap16(v));
-            else if constexpr (sizeof(T) == 4) v = static_cast<T>(__builtin_bswap32(v));
-            else if constexpr (sizeof(T) == 8) v = static_cast<T>(__builtin_bswap64(v));
-        }
-        writeRawBytes(&v, sizeof(T));
     }
 
     int fd_ = -1;

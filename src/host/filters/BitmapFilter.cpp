@@ -2,23 +2,6 @@
 
 namespace host::filters {
 
-std::optional<double> BlurFilter::numberProperty(std::string_view name) const {
-    if (name == "blurX") return blurX;
-    if (name == "blurY") return blurY;
-    if (name == "quality") return quality;
-    return std::nullopt;
-}
-
-std::optional<double> GlowFilter::numberProperty(std::string_view name) const {
-    if (name == "color") return color;
-    if (name == "alpha") return alpha;
-    if (name == "blurX") return blurX;
-    if (name == "blurY") return blurY;
-    if (name == "strength") return strength;
-    if (name == "quality") return quality;
-    return std::nullopt;
-}
-
 std::optional<double> DropShadowFilter::numberProperty(std::string_view name) const {
     if (name == "distance") return distance;
     if (name == "angle") return angle;

@@ -20,32 +20,6 @@ public:
     virtual std::optional<double> numberProperty(std::string_view name) const = 0;
 };
 
-class BlurFilter : public BitmapFilter {
-public:
-    explicit BlurFilter(double blurX = 4.0, double blurY = 4.0, std::int32_t quality = 1)
-        : blurX(blurX), blurY(blurY), quality(quality) {}
-    std::optional<double> numberProperty(std::string_view name) const override;
-
-    double blurX;
-    double blurY;
-    std::int32_t quality;
-};
-
-class GlowFilter : public BitmapFilter {
-public:
-    explicit GlowFilter(std::uint32_t color = 0xFF0000, double alpha = 1.0, double blurX = 6.0, double blurY = 6.0,
-                        double strength = 2.0, std::int32_t quality = 1)
-        : color(color), alpha(alpha), blurX(blurX), blurY(blurY), strength(strength), quality(quality) {}
-    std::optional<double> numberProperty(std::string_view name) const override;
-
-    std::uint32_t color;
-    double alpha;
-    double blurX;
-    double blurY;
-    double strength;
-    std::int32_t quality;
-};
-
 class DropShadowFilter : public BitmapFilter {
 public:
     explicit DropShadowFilter(double distance = 4.0, double angle = 45.0, std::uint32_t color = 0x000000,

@@ -41,19 +41,4 @@ void Matrix::rotate(double angle) noexcept {
     setTo(na, nb, nc, nd, ntx, nty);
 }
 
-void Matrix::createBox(double scaleX, double scaleY, double rotation, double tx_, double ty_) noexcept {
-    if (rotation != 0.0) {
-        const double u = std::cos(rotation);
-        const double v = std::sin(rotation);
-        setTo(u * scaleX, v * scaleY, -v * scaleX, u * scaleY, tx_, ty_);
-    } else {
-        setTo(scaleX, 0.0, 0.0, scaleY, tx_, ty_);
-    }
-}
-
-std::string Matrix::toString() const {
-    return "(a=" + lang::str(a) + ", b=" + lang::str(b) + ", c=" + lang::str(c) + ", d=" + lang::str(d) +
-           ", tx=" + lang::str(tx) + ", ty=" + lang::str(ty) + ")";
-}
-
 }  // namespace host::geom

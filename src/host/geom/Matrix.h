@@ -36,7 +36,6 @@ public:
         ty = ty_;
     }
     void copyFrom(const Matrix& source) noexcept { *this = source; }
-    Matrix clone() const noexcept { return *this; }
 
     // this = this * m: m is applied after this matrix. m may be this matrix itself.
     void concat(const Matrix& m) noexcept {
@@ -69,19 +68,11 @@ public:
     }
     // Rotation by angle radians (exact sine and cosine), applied after this matrix.
     void rotate(double angle) noexcept;
-    // Identity, then rotate(rotation), scale(scaleX, scaleY), translate(tx, ty) in that order.
-    void createBox(double scaleX, double scaleY, double rotation = 0.0, double tx_ = 0.0, double ty_ = 0.0) noexcept;
 
     Point transformPoint(const Point& p) const noexcept {
         return Point(a * p.x + c * p.y + tx, b * p.x + d * p.y + ty);
     }
-    // The point mapped without the translation (for directions and sizes).
-    Point deltaTransformPoint(const Point& p) const noexcept {
-        return Point(a * p.x + c * p.y, b * p.x + d * p.y);
-    }
 
-    // "(a=1, b=0, c=0, d=1, tx=0, ty=0)"
-    std::string toString() const;
 };
 
 }  // namespace host::geom

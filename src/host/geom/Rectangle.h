@@ -25,34 +25,10 @@ public:
     constexpr Rectangle(double x_, double y_, double width_, double height_) noexcept
         : x(x_), y(y_), width(width_), height(height_) {}
 
-    // Edge accessors. Moving the left or top edge keeps the right or bottom edge in place;
-    // moving the right or bottom edge changes only the size.
-    double left() const noexcept { return x; }
-    void setLeft(double value) noexcept { width += x - value; x = value; }
     double right() const noexcept { return x + width; }
     void setRight(double value) noexcept { width = value - x; }
-    double top() const noexcept { return y; }
-    void setTop(double value) noexcept { height += y - value; y = value; }
     double bottom() const noexcept { return y + height; }
     void setBottom(double value) noexcept { height = value - y; }
-
-    Point topLeft() const noexcept { return Point(x, y); }
-    void setTopLeft(const Point& p) noexcept {
-        width += x - p.x;
-        height += y - p.y;
-        x = p.x;
-        y = p.y;
-    }
-    Point bottomRight() const noexcept { return Point(x + width, y + height); }
-    void setBottomRight(const Point& p) noexcept {
-        width = p.x - x;
-        height = p.y - y;
-    }
-    Point size() const noexcept { return Point(width, height); }
-    void setSize(const Point& p) noexcept {
-        width = p.x;
-        height = p.y;
-    }
 
     void setTo(double x_, double y_, double width_, double height_) noexcept {
         x = x_;
@@ -60,8 +36,6 @@ public:
         width = width_;
         height = height_;
     }
-    void copyFrom(const Rectangle& source) noexcept { *this = source; }
-    Rectangle clone() const noexcept { return *this; }
 
     bool isEmpty() const noexcept { return width <= 0.0 || height <= 0.0; }
     void setEmpty() noexcept { x = y = width = height = 0.0; }
@@ -73,30 +47,12 @@ public:
         return px >= x && px < x + width && py >= y && py < y + height;
     }
     bool containsPoint(const Point& p) const noexcept { return contains(p.x, p.y); }
-    // True when r lies wholly inside (its right and bottom edges may lie on this one's).
-    bool containsRect(const Rectangle& r) const noexcept {
-        const double r1 = r.x + r.width;
-        const double b1 = r.y + r.height;
-        const double r2 = x + width;
-        const double b2 = y + height;
-        return r.x >= x && r.x < r2 && r.y >= y && r.y < b2 && r1 > x && r1 <= r2 && b1 > y && b1 <= b2;
-    }
 
     // The overlap; (0, 0, 0, 0) when there is none (touching edges do not overlap).
     Rectangle intersection(const Rectangle& toIntersect) const noexcept {
         Rectangle result = *this;
         result.intersectInPlace(toIntersect);
         return result;
-    }
-    // Whether the overlap has an area, as !intersection(r).isEmpty() without building it.
-    bool intersects(const Rectangle& toIntersect) const noexcept {
-        const double l = std::max(x, toIntersect.x);
-        const double r = std::min(x + width, toIntersect.x + toIntersect.width);
-        if (r <= l) return false;
-        const double t = std::max(y, toIntersect.y);
-        const double b = std::min(y + height, toIntersect.y + toIntersect.height);
-        if (b <= t) return false;
-        return !(r - l <= 0.0 || b - t <= 0.0);
     }
     // The bounding box of both; an empty rectangle adds nothing (the other one is returned).
     Rectangle unionWith(const Rectangle& toUnion) const noexcept {
@@ -116,12 +72,6 @@ public:
         y -= dy;
         height += 2.0 * dy;
     }
-    void inflatePoint(const Point& p) noexcept { inflate(p.x, p.y); }
-    void offset(double dx, double dy) noexcept {
-        x += dx;
-        y += dy;
-    }
-    void offsetPoint(const Point& p) noexcept { offset(p.x, p.y); }
 
     // "(x=0, y=0, w=10, h=10)"
     std::string toString() const;

@@ -122,18 +122,6 @@ std::optional<std::uint64_t> Mixer::position(VoiceId voice) const {
     return table_[index].cursor;
 }
 
-void Mixer::stopAll() {
-    for (std::uint32_t i = 0; i < kVoices; ++i) {
-        if (table_[i].id == 0) continue;
-        const lang::Ref<SoundChannel> channel = owners_[i].channel;
-        if (channel) {
-            channel->stop();
-        } else {
-            stop(table_[i].id);
-        }
-    }
-}
-
 void Mixer::shutdown() {
     std::array<std::uint64_t, kVoices> positions{};
     {

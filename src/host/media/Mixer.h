@@ -75,8 +75,6 @@ public:
     void setGains(VoiceId voice, const Gains& gains);
     // Frames played of the voice's sound (for a stream: frames consumed); none when retired.
     std::optional<std::uint64_t> position(VoiceId voice) const;
-    // Stops every voice (without "soundComplete").
-    void stopAll();
     // Stops every voice and drops every reference at once; for the runtime going away, after its
     // output no longer renders.
     void shutdown();

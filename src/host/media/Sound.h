@@ -38,7 +38,6 @@ public:
     void loadCompressedDataFromByteArray(const lang::Ref<utils::ByteArray>& bytes, std::uint32_t bytesLength);
     // Compressed bytes behind the decoded data; 0 while the sound has none.
     std::uint32_t bytesLoaded() const noexcept { return data_ ? bytesLoaded_ : 0; }
-    std::uint32_t bytesTotal() const noexcept { return bytesLoaded(); }
     // Milliseconds; 0 without data.
     double length() const noexcept { return data_ ? data_->lengthMs() : 0.0; }
 

@@ -30,12 +30,6 @@ void SoundMixer::setSoundTransform(const lang::Ref<SoundTransform>& transform) {
 
 Gains SoundMixer::masterGains() { return master().gains(); }
 
-void SoundMixer::stopAll() {
-    if (Runtime* runtime = Runtime::current()) runtime->mixer()->stopAll();
-}
-
-const std::string& SoundMixer::audioPlaybackMode() { return mode(); }
-
 void SoundMixer::setAudioPlaybackMode(const std::string& value) {
     if (value != "media" && value != "voice" && value != "ambient") {
         throw lang::ArgumentError("Error #2008: Parameter audioPlaybackMode must be one of the accepted values.", 2008);

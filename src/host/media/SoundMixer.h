@@ -21,11 +21,7 @@ public:
     // The master transform as the mixer applies it.
     static Gains masterGains();
 
-    // Stops every channel of the current runtime (no "soundComplete").
-    static void stopAll();
-
     // "media" (the default), "voice", "ambient"; anything else is the ArgumentError (id 2008).
-    static const std::string& audioPlaybackMode();
     static void setAudioPlaybackMode(const std::string& mode);
 
     // Back to volume 1, no pan, mode "media".

@@ -30,8 +30,6 @@ public:
     // The key window's root view controller; null when there is none (yet).
     const lang::Ref<ViewController>& rootViewController() const noexcept { return rootViewController_; }
     void setRootViewController(lang::Ref<ViewController> controller) { rootViewController_ = std::move(controller); }
-    // The class of the desktop's own root view controller (a subclass of the base class).
-    ObjectClass& rootViewControllerClass() const noexcept { return *rootClass_; }
 
 private:
     std::string systemVersion_ = "50.0";

@@ -30,7 +30,6 @@ public:
     ObjectClass& operator=(const ObjectClass&) = delete;
 
     const std::string& name() const noexcept { return name_; }
-    ObjectClass* superclass() const noexcept { return superclass_; }
 
     // The instance method of that name, the class's own or inherited; null when none.
     Method* instanceMethod(std::string_view selector) const;

@@ -18,7 +18,6 @@ struct State {
     std::string version = Capabilities::kDefaultVersion;
     std::string playerType = Capabilities::kDefaultPlayerType;
     std::string os = defaultOs();
-    std::string manufacturer = Capabilities::kDefaultManufacturer;
     double screenDPI = Capabilities::kDefaultScreenDPI;
 };
 
@@ -32,13 +31,11 @@ State& state() {
 const std::string& Capabilities::version() { return state().version; }
 const std::string& Capabilities::playerType() { return state().playerType; }
 const std::string& Capabilities::os() { return state().os; }
-const std::string& Capabilities::manufacturer() { return state().manufacturer; }
 double Capabilities::screenDPI() { return state().screenDPI; }
 
 void Capabilities::setVersion(std::string value) { state().version = std::move(value); }
 void Capabilities::setPlayerType(std::string value) { state().playerType = std::move(value); }
 void Capabilities::setOs(std::string value) { state().os = std::move(value); }
-void Capabilities::setManufacturer(std::string value) { state().manufacturer = std::move(value); }
 void Capabilities::setScreenDPI(double value) { state().screenDPI = value; }
 
 void Capabilities::reset() { state() = State{}; }

@@ -16,7 +16,6 @@ public:
     // threshold the engine checks (render targets may be cleared in any order from 15 on).
     static constexpr const char* kDefaultVersion = "LNX 50,0,0,0";
     static constexpr const char* kDefaultPlayerType = "Desktop";
-    static constexpr const char* kDefaultManufacturer = "Native Linux";
     // A desktop screen counts as 96 DPI until the back end reports the display's own value.
     static constexpr double kDefaultScreenDPI = 96.0;
 
@@ -24,13 +23,11 @@ public:
     static const std::string& playerType();
     // "Linux" followed by the kernel release ("Linux 6.1.0-18-amd64"), or just "Linux".
     static const std::string& os();
-    static const std::string& manufacturer();
     static double screenDPI();
 
     static void setVersion(std::string value);
     static void setPlayerType(std::string value);
     static void setOs(std::string value);
-    static void setManufacturer(std::string value);
     static void setScreenDPI(double value);
 
     // Back to the defaults above.

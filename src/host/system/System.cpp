@@ -14,6 +14,5 @@ void System::resume() {
 
 void System::pauseForGCIfCollectionImminent(double) {}
 
-void System::gc() {}
 
 }  // namespace host::system

@@ -16,7 +16,6 @@ public:
     static void resume();
     // Hints that a collection may run now; no effect.
     static void pauseForGCIfCollectionImminent(double imminence = 0.75);
-    static void gc();
 };
 
 }  // namespace host::system

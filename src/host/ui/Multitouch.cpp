@@ -13,8 +13,6 @@ void Multitouch::setInputMode(const std::string& mode) {
 
 void Multitouch::reset() {
     sInputMode = GESTURE;
-    sSupportsTouchEvents = true;
-    sMaxTouchPoints = 10;
 }
 
 }  // namespace host::ui

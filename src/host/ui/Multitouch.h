@@ -21,18 +21,11 @@ public:
     static const std::string& inputMode() noexcept { return sInputMode; }
     static void setInputMode(const std::string& mode);
 
-    static bool supportsTouchEvents() noexcept { return sSupportsTouchEvents; }
-    static void setSupportsTouchEvents(bool value) noexcept { sSupportsTouchEvents = value; }
-    static std::int32_t maxTouchPoints() noexcept { return sMaxTouchPoints; }
-    static void setMaxTouchPoints(std::int32_t value) noexcept { sMaxTouchPoints = value; }
-
     // Back to the start state (tests).
     static void reset();
 
 private:
     static inline std::string sInputMode = GESTURE;
-    static inline bool sSupportsTouchEvents = true;
-    static inline std::int32_t sMaxTouchPoints = 10;
 };
 
 }  // namespace host::ui

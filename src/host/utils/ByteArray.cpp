@@ -143,44 +143,12 @@ std::string ByteArray::readUTFBytes(std::uint32_t length) {
     return text;
 }
 
-void ByteArray::readBytes(ByteArray& bytes, std::uint32_t offset, std::uint32_t length) {
-    const std::uint32_t available = bytesAvailable();
-    if (length == 0) length = available;
-    if (length > available) throwEndOfFile();
-    if (length == 0) return;
-    const std::uint64_t end = std::uint64_t(offset) + length;
-    if (&bytes == this) {
-        // Growing may move the storage: copy the source range first.
-        std::vector<std::uint8_t> copy(bytes_.begin() + position_, bytes_.begin() + position_ + length);
-        ensureLength(end);
-        std::memcpy(bytes_.data() + offset, copy.data(), length);
-    } else {
-        bytes.ensureLength(end);
-        std::memcpy(bytes.bytes_.data() + offset, bytes_.data() + position_, length);
-    }
-    position_ += length;
-}
-
 void ByteArray::writeUTF(std::string_view value) {
     if (value.size() > 0xFFFF) throw lang::RangeError(kIndexOutOfBounds, kIndexOutOfBoundsId);
     // Grow once for the count and the text together.
     ensureLength(std::uint64_t(position_) + 2 + value.size());
     writeShort(static_cast<std::int32_t>(value.size()));
     writeRawBytes(value.data(), value.size());
-}
-
-void ByteArray::writeBytes(const ByteArray& bytes, std::uint32_t offset, std::uint32_t length) {
-    const std::size_t sourceLength = bytes.bytes_.size();
-    if (offset > sourceLength) throw lang::RangeError(kIndexOutOfBounds, kIndexOutOfBoundsId);
-    if (length == 0) length = static_cast<std::uint32_t>(sourceLength - offset);
-    if (std::size_t(offset) + length > sourceLength) throw lang::RangeError(kIndexOutOfBounds, kIndexOutOfBoundsId);
-    if (length == 0) return;
-    if (&bytes == this) {
-        std::vector<std::uint8_t> copy(bytes_.begin() + offset, bytes_.begin() + offset + length);
-        writeRawBytes(copy.data(), copy.size());
-    } else {
-        writeRawBytes(bytes.bytes_.data() + offset, length);
-    }
 }
 
 void ByteArray::writeRawBytes(const void* data, std::size_t count) {
@@ -206,33 +174,6 @@ void ByteArray::clear() noexcept {
 void ByteArray::setAt(std::uint32_t index, std::uint8_t value) {
     if (index >= bytes_.size()) ensureLength(std::uint64_t(index) + 1);
     bytes_[index] = value;
-}
-
-std::string ByteArray::toString() const { return decodeText(bytes_.data(), bytes_.size()); }
-
-void ByteArray::compress(std::string_view algorithm) {
-    const int windowBits = windowBitsFor(algorithm);
-    if (bytes_.empty()) {
-        position_ = 0;
-        return;
-    }
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw lang::MemoryError(kOutOfMemory, kOutOfMemoryId);
-    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes_.size())));
-    zs.next_in = bytes_.data();
-    zs.avail_in = static_cast<uInt>(bytes_.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = ::deflate(&zs, Z_FINISH);
-    const std::size_t produced = zs.total_out;
-    deflateEnd(&zs);
-    // deflateBound guarantees room for the whole stream in one call.
-    if (rc != Z_STREAM_END || produced > kMaxLength) throw lang::MemoryError(kOutOfMemory, kOutOfMemoryId);
-    out.resize(produced);
-    out.shrink_to_fit();
-    bytes_ = std::move(out);
-    position_ = static_cast<std::uint32_t>(bytes_.size());
 }
 
 void ByteArray::uncompress(std::string_view algorithm, std::uint32_t maxLength) {

@@ -55,8 +55,6 @@ public:
         return position_ < bytes_.size() ? static_cast<std::uint32_t>(bytes_.size() - position_) : 0;
     }
 
-    bool readBoolean() { return readRaw<std::uint8_t>() != 0; }
-    std::int32_t readByte() { return static_cast<std::int8_t>(readRaw<std::uint8_t>()); }
     std::uint32_t readUnsignedByte() { return readRaw<std::uint8_t>(); }
     std::int32_t readShort() { return static_cast<std::int16_t>(readRaw<std::uint16_t>()); }
     std::uint32_t readUnsignedShort() { return readRaw<std::uint16_t>(); }
@@ -68,21 +66,11 @@ public:
         std::memcpy(&f, &bits, sizeof f);
         return f;
     }
-    double readDouble() {
-        const std::uint64_t bits = readRaw<std::uint64_t>();
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
     // An unsigned 16-bit byte count in the array's byte order, then that many bytes of text.
     std::string readUTF();
     // `length` bytes of text.
     std::string readUTFBytes(std::uint32_t length);
-    // Copies `length` bytes (0: all that are available) from the position into `bytes` at `offset`,
-    // growing `bytes` when needed; its position is not changed. Too few bytes left: EOFError.
-    void readBytes(ByteArray& bytes, std::uint32_t offset = 0, std::uint32_t length = 0);
 
-    void writeBoolean(bool value) { writeRaw<std::uint8_t>(value ? 1 : 0); }
     // The low 8 bits.
     void writeByte(std::int32_t value) { writeRaw<std::uint8_t>(static_cast<std::uint8_t>(value)); }
     // The low 16 bits.
@@ -96,28 +84,17 @@ public:
         std::memcpy(&bits, &f, sizeof bits);
         writeRaw<std::uint32_t>(bits);
     }
-    void writeDouble(double value) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        writeRaw<std::uint64_t>(bits);
-    }
     // A 16-bit byte count, then the UTF-8 bytes. More than 65535 bytes is a RangeError (id 2006)
     // and writes nothing.
     void writeUTF(std::string_view value);
     // The UTF-8 bytes alone.
     void writeUTFBytes(std::string_view value) { writeRawBytes(value.data(), value.size()); }
-    // Writes `length` bytes (0: all from `offset` to the end) of `bytes` from `offset` on. A range
-    // outside `bytes` is a RangeError (id 2006). `bytes` may be this array.
-    void writeBytes(const ByteArray& bytes, std::uint32_t offset = 0, std::uint32_t length = 0);
     // Host access: writes `count` bytes from memory at the position.
     void writeRawBytes(const void* data, std::size_t count);
 
     // Empties the array and releases its memory; position 0.
     void clear() noexcept;
 
-    // Compresses the whole array ("zlib" or "deflate"; other names are an ArgumentError, id 2008);
-    // the position moves to the end. An empty array stays empty.
-    void compress(std::string_view algorithm = CompressionAlgorithm::zlib);
     // Largest output uncompress produces unless told otherwise.
     static constexpr std::uint32_t kDefaultUncompressLimit = 256u << 20;
     // Replaces the whole array by its decompressed content; the position moves to 0. Data that is
@@ -126,11 +103,6 @@ public:
     // and leaves the array unchanged. An empty array stays empty.
     void uncompress(std::string_view algorithm = CompressionAlgorithm::zlib,
                     std::uint32_t maxLength = kDefaultUncompressLimit);
-    void deflate() { compress(CompressionAlgorithm::deflate); }
-    void inflate() { uncompress(CompressionAlgorithm::deflate); }
-
-    // All bytes as text (as readUTFBytes would read them from 0); the position is not used.
-    std::string toString() const;
 
     // Index access as the runtime's array syntax: no value beyond the end; setAt grows the array.
     std::optional<std::uint8_t> at(std::uint32_t index) const noexcept {

@@ -228,17 +228,6 @@ TEST_F(PropagationTest, CaptureTargetAndBubblingPhases) {
     EXPECT_FALSE(leaf->hasEventListener("other"));
 }
 
-TEST_F(PropagationTest, StopPropagationFinishesTheCurrentObjectOnly) {
-    box->addEventListener("e", Function([](Event* e) { e->stopPropagation(); }), false, 1);
-    leaf->dispatchEvent(make<Event>("e", true));
-    // box's other listener still runs; the stage's bubbling listener does not.
-    EXPECT_EQ(log, (std::vector<std::string>{"stage capture 1", "box capture 1", "leaf 2", "box 3"}));
-    log.clear();
-    stage->addEventListener("e", Function([](Event* e) { e->stopPropagation(); }), true, 1);
-    leaf->dispatchEvent(make<Event>("e", true));
-    EXPECT_EQ(log, (std::vector<std::string>{"stage capture 1"}));
-}
-
 TEST_F(PropagationTest, ThePathIsFixedWhenTheDispatchBegins) {
     leaf->addEventListener("e", Function([&] { stage->removeChild(box); }), false, 1);
     leaf->dispatchEvent(make<Event>("e", true));

@@ -51,14 +51,17 @@ TEST(Date, TimeIsWholeMillisecondsWithinTheRuntimesRange) {
         {8.64e15, 8.64e15}, {-8.64e15, -8.64e15}, {8.64e15 + 2, nan}, {inf, nan}, {-inf, nan}, {nan, nan},
     };
     for (const auto& c : cases) {
-        const Date date(c.in);
+        Date date;
+        date.setTime(c.in);
         if (std::isnan(c.out)) {
             EXPECT_TRUE(std::isnan(date.time())) << c.in;
         } else {
             EXPECT_EQ(date.time(), c.out) << c.in;
         }
     }
-    EXPECT_FALSE(std::signbit(Date(-0.5).time()));  // -0.5 cuts to +0, not -0
+    Date date;
+    date.setTime(-0.5);
+    EXPECT_FALSE(std::signbit(date.time()));  // -0.5 cuts to +0, not -0
 }
 
 TEST(Date, NativeCodeSetsItsTimeByProperty) {

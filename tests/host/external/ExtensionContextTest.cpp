@@ -187,7 +187,7 @@ TEST_F(ExtensionContextTest, FindsRegisteredExtensionsAndLoadsEachOnce) {
     ExtensionContext::unregisterAll();
     EXPECT_TRUE(second->isDisposed());
     EXPECT_EQ(gRecord.finalized, 1);
-    EXPECT_FALSE(ExtensionContext::isRegistered("test.ext"));
+    EXPECT_FALSE(ExtensionContext::createExtensionContext("test.ext", "T"));  // no longer registered
 }
 
 TEST_F(ExtensionContextTest, ValuesCrossTheInterfaceByKind) {

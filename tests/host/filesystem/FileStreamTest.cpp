@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,18 +30,14 @@ protected:
 };
 
 TEST_F(FileStreamTest, TypedReadsInBothByteOrders) {
-    const auto file = write("t.bin", {0xFF, 0x01, 0x02, 0x80, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x05, 0x00, 'a', 'b',
+    const auto file = write("t.bin", {0xFF, 0x01, 0x02, 0x02, 0x01, 0x80, 0x00, 0x00, 0x00, 0x05, 0x00, 'a', 'b',
                                       0xC3, 0xA9, 0x00});
     fs.open(*file, FileMode::READ);
-    EXPECT_EQ(fs.endian(), "bigEndian");
     EXPECT_EQ(fs.readByte(), -1);
-    EXPECT_EQ(fs.readUnsignedShort(), 0x0102u);
-    fs.setPosition(1);
+    EXPECT_EQ(fs.readUnsignedShort(), 0x0102u);  // big endian by default
     fs.setEndian("littleEndian");
-    EXPECT_EQ(fs.readShort(), 0x0201);
-    EXPECT_EQ(fs.readInt(), static_cast<std::int32_t>(0x00000080));
-    fs.setPosition(5);
-    EXPECT_EQ(fs.readFloat(), 1.0);
+    EXPECT_EQ(fs.readShort(), 0x0102);
+    EXPECT_EQ(fs.readUnsignedInt(), 0x80u);
     EXPECT_EQ(fs.readUTF(), "ab\xC3\xA9");
     EXPECT_EQ(fs.bytesAvailable(), 0u);  // the zero byte ended the text but was read
     EXPECT_THROW(fs.setEndian("middle"), lang::ArgumentError);
@@ -52,7 +47,7 @@ TEST_F(FileStreamTest, EndOfFileLeavesThePositionWhereItWas) {
     const auto file = write("short.bin", {0x01, 0x02, 0x03, 0x05, 0x00, 'x'});
     fs.open(*file, FileMode::READ);
     fs.setEndian("littleEndian");
-    fs.setPosition(3);
+    fs.skip(3);
     // A string whose length runs past the end, a wide integer, bulk reads: all fail where they stand.
     try {
         fs.readUTF();
@@ -62,7 +57,7 @@ TEST_F(FileStreamTest, EndOfFileLeavesThePositionWhereItWas) {
         EXPECT_EQ(e.errorID(), 2030);
     }
     EXPECT_EQ(fs.position(), 3u);
-    EXPECT_THROW(fs.readInt(), lang::EOFError);
+    EXPECT_THROW(fs.readUnsignedInt(), lang::EOFError);
     EXPECT_EQ(fs.position(), 3u);
     std::uint8_t heap[8] = {};
     EXPECT_THROW(fs.readInto(heap, 4), lang::EOFError);
@@ -75,7 +70,6 @@ TEST_F(FileStreamTest, EndOfFileLeavesThePositionWhereItWas) {
     fs.readInto(nullptr, 0);
     EXPECT_EQ(fs.readUTFBytes(0), "");
     EXPECT_EQ(fs.position(), 6u);
-    fs.setPosition(100);  // beyond the end: reads fail, nothing breaks
     EXPECT_THROW(fs.readByte(), lang::EOFError);
 }
 
@@ -84,7 +78,6 @@ TEST_F(FileStreamTest, BulkReadsAcrossTheBufferIntoByteArraysAndMemory) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     const auto file = write("big.bin", bytes);
     fs.open(*file, FileMode::READ);
-    EXPECT_EQ(fs.length(), bytes.size());
     fs.readByte();  // the buffer now holds the start
     host::utils::ByteArray target;
     target.writeUTFBytes("ab");
@@ -97,35 +90,32 @@ TEST_F(FileStreamTest, BulkReadsAcrossTheBufferIntoByteArraysAndMemory) {
     fs.readInto(rest.data(), rest.size());
     EXPECT_EQ(rest.back(), bytes.back());
     EXPECT_EQ(rest.front(), bytes[100001]);
-    // Reading from the start again after a bulk read.
-    fs.setPosition(65535);
+    // A skip across the buffer's edge, then a read that straddles it.
+    fs.open(*file, FileMode::READ);
+    fs.readByte();
+    fs.skip(65534);
     EXPECT_EQ(fs.readUnsignedShort(), (std::uint32_t(bytes[65535]) << 8) | bytes[65536]);
 }
 
 TEST_F(FileStreamTest, WritesThenReadsBackAndModesBehave) {
     const lang::Ref<File> file = lang::make<File>(std::filesystem::path(dir.path()) / "save.bin");
     fs.open(*file, FileMode::WRITE);
-    fs.writeInt(7);
-    fs.writeInt(-2);
-    fs.writeUTF("k2");
+    fs.writeUTFBytes("k2 save");
     EXPECT_THROW(fs.readByte(), lang::IOError);  // write-only
     fs.close();
-    EXPECT_EQ(file->size(), 12);
+    EXPECT_EQ(file->size(), 7);
     EXPECT_THROW(fs.readByte(), lang::IllegalOperationError);
 
     fs.open(*file, FileMode::UPDATE);
-    EXPECT_EQ(fs.readInt(), 7);
-    fs.setPosition(0);
-    fs.writeInt(9);
-    fs.setPosition(0);
-    EXPECT_EQ(fs.readInt(), 9);  // a write replaces what the read buffer held
-    EXPECT_EQ(fs.readInt(), -2);
-    EXPECT_EQ(fs.readUTF(), "k2");
+    EXPECT_EQ(fs.readUTFBytes(2), "k2");
+    fs.writeUTFBytes("!");  // in place, after what was read
+    EXPECT_EQ(fs.readUTFBytes(4), "save");  // the read buffer goes on past the write
 
     fs.open(*file, FileMode::APPEND);
-    fs.writeByte(1);
+    fs.writeUTFBytes("d");
     fs.close();
-    EXPECT_EQ(file->size(), 13);
+    fs.open(*file, FileMode::READ);
+    EXPECT_EQ(fs.readUTFBytes(8), "k2!saved");
 
     try {
         fs.open(*lang::make<File>(std::filesystem::path(dir.path()) / "missing.bin"), FileMode::READ);

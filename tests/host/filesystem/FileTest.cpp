@@ -45,10 +45,8 @@ TEST(File, ApplicationAndStorageDirectoriesExistenceAndSize) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     const lang::Ref<File> file = File::applicationDirectory()->resolvePath("five.bin");
-    EXPECT_FALSE(file->exists());
     EXPECT_EQ(file->size(), 0);
     std::ofstream(file->path(), std::ios::binary) << "12345";
-    EXPECT_TRUE(file->exists());
     EXPECT_EQ(file->size(), 5);
     EXPECT_EQ(storage->size(), 0);  // a directory has no size
 }

@@ -14,12 +14,11 @@ namespace {
 
 using km2test::expectMatrix;
 
-TEST(Matrix, StartsAsIdentityAndPrintsItsEntries) {
+TEST(Matrix, StartsAsIdentity) {
     Matrix m;
     expectMatrix(m, 1, 0, 0, 1, 0, 0);
-    EXPECT_EQ(m.toString(), "(a=1, b=0, c=0, d=1, tx=0, ty=0)");
     m.setTo(0.5, -2, 1e-7, 3, 10.25, -0.1);
-    EXPECT_EQ(m.toString(), "(a=0.5, b=-2, c=1e-7, d=3, tx=10.25, ty=-0.1)");
+    expectMatrix(m, 0.5, -2, 1e-7, 3, 10.25, -0.1);
     m.identity();
     expectMatrix(m, 1, 0, 0, 1, 0, 0);
 }
@@ -47,13 +46,14 @@ TEST(Matrix, ConcatEqualsMappingThroughBothMatrices) {
     const Point points[] = {{0, 0}, {1, 0}, {0, 1}, {3, -7}};
     for (const Matrix& first : table) {
         for (const Matrix& second : table) {
+            SCOPED_TRACE(testing::Message() << "first " << &first - table << ", second " << &second - table);
             Matrix both = first;
             both.concat(second);
             for (const Point& p : points) {
                 const Point direct = both.transformPoint(p);
                 const Point stepwise = second.transformPoint(first.transformPoint(p));
-                EXPECT_EQ(direct.x, stepwise.x) << first.toString() << " then " << second.toString();
-                EXPECT_EQ(direct.y, stepwise.y) << first.toString() << " then " << second.toString();
+                EXPECT_EQ(direct.x, stepwise.x);
+                EXPECT_EQ(direct.y, stepwise.y);
             }
         }
     }
@@ -116,30 +116,6 @@ TEST(Matrix, StepsApplyAfterTheExistingTransformation) {
     p = m.transformPoint(Point(0, 0));
     EXPECT_EQ(p.x, std::cos(M_PI / 2));
     EXPECT_EQ(p.y, 1);
-}
-
-TEST(Matrix, DeltaTransformPointIgnoresTheTranslation) {
-    const Matrix m(2, 1, -1, 3, 100, 200);
-    const Point full = m.transformPoint(Point(3, 4));
-    const Point delta = m.deltaTransformPoint(Point(3, 4));
-    EXPECT_EQ(full.x, 102);
-    EXPECT_EQ(full.y, 215);
-    EXPECT_EQ(delta.x, 2);
-    EXPECT_EQ(delta.y, 15);
-}
-
-TEST(Matrix, CreateBoxEqualsRotateScaleTranslate) {
-    struct Box { double sx, sy, rotation, tx, ty; };
-    const Box boxes[] = {{1, 1, 0, 0, 0}, {2, 3, 0.5, 10, -4}, {-1.5, 0.25, -2.75, 0.1, 0.2}, {1, 1, M_PI, 0, 0}};
-    for (const Box& box : boxes) {
-        Matrix created(9, 9, 9, 9, 9, 9);
-        created.createBox(box.sx, box.sy, box.rotation, box.tx, box.ty);
-        Matrix stepwise;
-        stepwise.rotate(box.rotation);
-        stepwise.scale(box.sx, box.sy);
-        stepwise.translate(box.tx, box.ty);
-        expectMatrix(created, stepwise.a, stepwise.b, stepwise.c, stepwise.d, stepwise.tx, stepwise.ty);
-    }
 }
 
 }  // namespace

@@ -265,35 +265,18 @@ TEST_F(MixerTest, EveryChannelTakenGivesNullUntilOneIsFree) {
     EXPECT_FALSE(stream.sound->play());
 
     channels[7]->stop();
-    EXPECT_TRUE(sound->play());
+    channels[7] = sound->play();
+    EXPECT_TRUE(channels[7]);
     EXPECT_FALSE(sound->play());
 
     // A sound that played out frees its channel on the turn that reports it.
-    SoundMixer::stopAll();
+    for (const auto& c : channels) c->stop();
     EXPECT_EQ(rt.mixer()->voicesInUse(), 0u);
     for (std::uint32_t i = 0; i < Mixer::kVoices; ++i) ASSERT_TRUE(sound->play());
     rt.advance(sound->length() + 1);
     EXPECT_FALSE(sound->play());
     rt.runFrame();
     EXPECT_TRUE(sound->play());
-}
-
-TEST_F(MixerTest, StopAllStopsEveryChannelWithoutEvents) {
-    const lang::Ref<Sound> sound = toneSound(440.0, 4410);
-    int completes = 0;
-    std::vector<lang::Ref<SoundChannel>> channels;
-    for (int i = 0; i < 5; ++i) {
-        channels.push_back(sound->play());
-        countCompletes(*channels.back(), completes);
-    }
-    rt.advance(20);
-    SoundMixer::stopAll();
-    rt.runFrames(20);
-    EXPECT_EQ(completes, 0);
-    for (const auto& c : channels) {
-        EXPECT_FALSE(c->playing());
-        EXPECT_NEAR(c->position(), 20.0, 0.05);
-    }
 }
 
 TEST_F(MixerTest, AChannelOutlivesItsSoundAndItsData) {

@@ -156,10 +156,8 @@ TEST(SoundExtractTest, PositionsCountsAndByteOrder) {
         EXPECT_EQ(sound->extract(out, c.length, c.start), c.expected);
         EXPECT_EQ(out->position(), 4 + 8 * c.expected);
         EXPECT_EQ(out->length(), 4 + 8 * c.expected);
-        out->setPosition(4);
-        const lang::Ref<ByteArray> body = lang::make<ByteArray>();
-        if (c.expected > 0) out->readBytes(*body);
-        const std::vector<float> got = floatsOf(*body);
+        const ByteArray body(std::vector<std::uint8_t>(out->data() + 4, out->data() + out->length()));
+        const std::vector<float> got = floatsOf(body);
         const auto first = static_cast<std::size_t>(c.firstFrame) * 2;
         EXPECT_EQ(got, std::vector<float>(all.begin() + std::ptrdiff_t(first),
                                           all.begin() + std::ptrdiff_t(first + got.size())));

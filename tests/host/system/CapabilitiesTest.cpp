@@ -15,7 +15,6 @@ TEST(Capabilities, DescribesTheDesktopHostAndCanBeOverriddenForTests) {
     EXPECT_EQ(Capabilities::os().rfind("Linux", 0), 0u);
     EXPECT_EQ(Capabilities::os().find("Mac"), std::string::npos);
     EXPECT_EQ(Capabilities::screenDPI(), 96.0);
-    EXPECT_FALSE(Capabilities::manufacturer().empty());
 
     Capabilities::setVersion("IOS 33,1,1,554");
     Capabilities::setOs("iPhone OS 16.1 iPod5,1");

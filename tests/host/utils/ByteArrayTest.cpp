@@ -32,12 +32,8 @@ struct TypedCase {
 
 std::vector<TypedCase> typedCases() {
     return {
-        {"boolean true", [](ByteArray& b) { b.writeBoolean(true); }, {0x01},
-         [](ByteArray& b) { EXPECT_TRUE(b.readBoolean()); }},
-        {"boolean from any nonzero byte", [](ByteArray& b) { b.writeByte(0x40); }, {0x40},
-         [](ByteArray& b) { EXPECT_TRUE(b.readBoolean()); }},
         {"byte -1", [](ByteArray& b) { b.writeByte(-1); }, {0xFF},
-         [](ByteArray& b) { EXPECT_EQ(b.readByte(), -1); }},
+         [](ByteArray& b) { EXPECT_EQ(b.readUnsignedByte(), 255u); }},
         {"byte keeps the low 8 bits", [](ByteArray& b) { b.writeByte(0x1FE); }, {0xFE},
          [](ByteArray& b) { EXPECT_EQ(b.readUnsignedByte(), 254u); }},
         {"short -2", [](ByteArray& b) { b.writeShort(-2); }, {0xFF, 0xFE},
@@ -54,9 +50,6 @@ std::vector<TypedCase> typedCases() {
          [](ByteArray& b) { EXPECT_EQ(b.readFloat(), 1.5); }},
         {"float rounds to single precision", [](ByteArray& b) { b.writeFloat(0.1); }, {0x3D, 0xCC, 0xCC, 0xCD},
          [](ByteArray& b) { EXPECT_EQ(b.readFloat(), 0.10000000149011612); }},
-        {"double", [](ByteArray& b) { b.writeDouble(3.141592653589793); },
-         {0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18},
-         [](ByteArray& b) { EXPECT_EQ(b.readDouble(), 3.141592653589793); }},
     };
 }
 
@@ -85,17 +78,17 @@ TEST(ByteArray, SequencesAdvanceThePositionAndDefaultToBigEndian) {
     b.writeShort(0x0102);
     b.setEndian(Endian::littleEndian);
     b.writeShort(0x0102);
-    b.writeDouble(-0.0);
+    b.writeFloat(-0.0);
     b.writeUTF("ok");
-    EXPECT_EQ(b.length(), 2u + 2u + 8u + 4u);
-    EXPECT_EQ(contents(b), (Bytes{1, 2, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0x80, 2, 0, 'o', 'k'}));
+    EXPECT_EQ(b.length(), 2u + 2u + 4u + 4u);
+    EXPECT_EQ(contents(b), (Bytes{1, 2, 2, 1, 0, 0, 0, 0x80, 2, 0, 'o', 'k'}));
     b.setPosition(0);
     b.setEndian(Endian::bigEndian);
     EXPECT_EQ(b.readUnsignedShort(), 0x0102u);
-    EXPECT_EQ(b.bytesAvailable(), 14u);
+    EXPECT_EQ(b.bytesAvailable(), 10u);
     EXPECT_EQ(b.readUnsignedShort(), 0x0201u);
     b.setEndian(Endian::littleEndian);
-    const double negativeZero = b.readDouble();
+    const double negativeZero = b.readFloat();
     EXPECT_EQ(negativeZero, 0.0);
     EXPECT_TRUE(std::signbit(negativeZero));
     EXPECT_EQ(b.readUTF(), "ok");
@@ -163,10 +156,8 @@ TEST(ByteArray, TextReadingSkipsTheMarkStopsAtZeroAndKeepsOtherBytesAsLatin1) {
         ByteArray b(c.bytes);
         EXPECT_EQ(b.readUTFBytes(b.length()), c.text);
         EXPECT_EQ(b.position(), c.bytes.size());  // the whole run is consumed
-        EXPECT_EQ(b.toString(), c.text);
     }
     ByteArray fresh;
-    EXPECT_EQ(fresh.toString(), "");
     EXPECT_EQ(fresh.readUTFBytes(0), "");
 }
 
@@ -176,10 +167,8 @@ TEST(ByteArray, ReadingPastTheEndThrowsAndKeepsThePosition) {
         {"int", [](ByteArray& b) { b.readInt(); }},
         {"unsigned int", [](ByteArray& b) { b.readUnsignedInt(); }},
         {"float", [](ByteArray& b) { b.readFloat(); }},
-        {"double", [](ByteArray& b) { b.readDouble(); }},
         {"UTF whose text is cut", [](ByteArray& b) { b.readUTF(); }},
         {"UTF bytes", [](ByteArray& b) { b.readUTFBytes(4); }},
-        {"bytes", [](ByteArray& b) { ByteArray dest; b.readBytes(dest, 0, 4); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +187,7 @@ TEST(ByteArray, ReadingPastTheEndThrowsAndKeepsThePosition) {
     ByteArray b(Bytes{1, 2});
     b.setPosition(10);  // beyond the end: nothing to read, nothing available
     EXPECT_EQ(b.bytesAvailable(), 0u);
-    EXPECT_THROW(b.readByte(), lang::EOFError);
+    EXPECT_THROW(b.readUnsignedByte(), lang::EOFError);
     EXPECT_EQ(b.position(), 10u);
 }
 
@@ -228,32 +217,11 @@ TEST(ByteArray, LengthGrowsWithZerosAndTruncates) {
     EXPECT_EQ(b.position(), 0u);
 }
 
-TEST(ByteArray, ReadBytesAndWriteBytesWithOffsets) {
-    ByteArray source(Bytes{10, 11, 12, 13, 14});
-    source.setPosition(1);
-    ByteArray dest(Bytes{1, 2});
-    dest.setPosition(1);
-    source.readBytes(dest, 4, 2);  // beyond dest's end: the gap is zero filled
-    EXPECT_EQ(contents(dest), (Bytes{1, 2, 0, 0, 11, 12}));
-    EXPECT_EQ(dest.position(), 1u);
-    EXPECT_EQ(source.position(), 3u);
-    source.readBytes(dest);  // length 0: everything that is left, at offset 0
-    EXPECT_EQ(contents(dest), (Bytes{13, 14, 0, 0, 11, 12}));
-    EXPECT_EQ(source.bytesAvailable(), 0u);
-
-    ByteArray out;
-    out.writeBytes(source, 3);  // length 0: from the offset to the end
-    out.writeBytes(source, 0, 2);
-    EXPECT_EQ(contents(out), (Bytes{13, 14, 10, 11}));
-    EXPECT_THROW(out.writeBytes(source, 6), lang::RangeError);
-    EXPECT_THROW(out.writeBytes(source, 4, 2), lang::RangeError);
-    EXPECT_EQ(out.length(), 4u);
-
-    out.writeBytes(out);  // the array itself as the source
-    EXPECT_EQ(contents(out), (Bytes{13, 14, 10, 11, 13, 14, 10, 11}));
-    out.setPosition(8);
-    out.writeRawBytes(out.data() + 1, 2);  // raw source inside the array while it grows
-    EXPECT_EQ(contents(out), (Bytes{13, 14, 10, 11, 13, 14, 10, 11, 14, 10}));
+TEST(ByteArray, WriteRawBytesFromInsideTheArrayWhileItGrows) {
+    ByteArray out(Bytes{13, 14, 10, 11});
+    out.setPosition(4);
+    out.writeRawBytes(out.data() + 1, 2);
+    EXPECT_EQ(contents(out), (Bytes{13, 14, 10, 11, 14, 10}));
 }
 
 Bytes sampleData() {
@@ -262,24 +230,33 @@ Bytes sampleData() {
     return data;
 }
 
-TEST(ByteArray, CompressAndUncompressRoundTrip) {
+// `data` compressed by zlib itself: a zlib stream (header and checksum) or raw deflate.
+Bytes pack(const Bytes& data, std::string_view algorithm = CompressionAlgorithm::zlib) {
+    z_stream zs{};
+    const int windowBits = algorithm == CompressionAlgorithm::deflate ? -15 : 15;
+    EXPECT_EQ(deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())));
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+TEST(ByteArray, UncompressReadsZlibAndRawDeflate) {
     for (const std::string_view algorithm : {CompressionAlgorithm::zlib, CompressionAlgorithm::deflate}) {
         SCOPED_TRACE(std::string(algorithm));
         const Bytes original = sampleData();
-        ByteArray b(original);
+        ByteArray b(pack(original, algorithm));
         b.setPosition(17);
-        b.compress(algorithm);
-        EXPECT_LT(b.length(), original.size());
-        EXPECT_EQ(b.position(), b.length());
-        if (algorithm == CompressionAlgorithm::zlib) {
-            EXPECT_EQ(b.data()[0], 0x78);  // zlib header
-        }
         b.uncompress(algorithm);
         EXPECT_EQ(b.position(), 0u);
         EXPECT_EQ(contents(b), original);
     }
     ByteArray b;
-    b.compress();
     b.uncompress();
     EXPECT_EQ(b.length(), 0u);
 }
@@ -298,11 +275,8 @@ TEST(ByteArray, UncompressReadsAStreamMadeByZlibItself) {
 }
 
 TEST(ByteArray, DamagedStreamsThrowAndLeaveTheArrayUnchanged) {
-    ByteArray good(sampleData());
-    good.compress();
-    const Bytes stream = contents(good);
-    ByteArray raw(sampleData());
-    raw.deflate();
+    const Bytes stream = pack(sampleData());
+    const Bytes raw = pack(sampleData(), CompressionAlgorithm::deflate);
 
     struct Case { const char* name; Bytes bytes; std::string_view algorithm; };
     Bytes flipped = stream;
@@ -315,8 +289,8 @@ TEST(ByteArray, DamagedStreamsThrowAndLeaveTheArrayUnchanged) {
         {"cut short", Bytes(stream.begin(), stream.begin() + stream.size() / 3), CompressionAlgorithm::zlib},
         {"header only", Bytes(stream.begin(), stream.begin() + 2), CompressionAlgorithm::zlib},
         {"not compressed", Bytes{'h', 'e', 'l', 'l', 'o'}, CompressionAlgorithm::zlib},
-        {"raw deflate read as zlib", contents(raw), CompressionAlgorithm::zlib},
-        {"raw deflate cut short", Bytes(raw.bytes().begin(), raw.bytes().begin() + 100),
+        {"raw deflate read as zlib", raw, CompressionAlgorithm::zlib},
+        {"raw deflate cut short", Bytes(raw.begin(), raw.begin() + 100),
          CompressionAlgorithm::deflate},
     };
     for (const Case& c : cases) {
@@ -337,10 +311,8 @@ TEST(ByteArray, DamagedStreamsThrowAndLeaveTheArrayUnchanged) {
 
 TEST(ByteArray, UncompressStopsAtItsOutputCap) {
     // A small stream that inflates to 4 MiB: past the cap it is an error and nothing changes.
-    ByteArray b;
-    b.setLength(4u << 20);
-    b.compress();
-    const std::vector<std::uint8_t> packed = b.bytes();
+    const Bytes packed = pack(Bytes(4u << 20));
+    ByteArray b(packed);
     ASSERT_LT(packed.size(), 64u * 1024);
     try {
         b.uncompress("zlib", 1u << 20);
@@ -356,7 +328,6 @@ TEST(ByteArray, UncompressStopsAtItsOutputCap) {
 
 TEST(ByteArray, UnknownCompressionAlgorithmIsAnArgumentError) {
     ByteArray b(Bytes{1, 2, 3});
-    EXPECT_THROW(b.compress("lzma"), lang::ArgumentError);
     EXPECT_THROW(b.uncompress("gzip"), lang::ArgumentError);
     EXPECT_EQ(contents(b), (Bytes{1, 2, 3}));
 }

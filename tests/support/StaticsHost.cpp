@@ -1,0 +1,14 @@
+// resetStatics of the test binaries whose highest layer is host: the resetForTests of every
+// layer they link, from lang up (Statics.h).
+#include "lang/resetForTests.h"
+#include "host/resetForTests.h"
+#include "support/Statics.h"
+
+namespace km2test {
+
+void resetStatics() {
+    lang::resetForTests();
+    host::resetForTests();
+}
+
+}  // namespace km2test
