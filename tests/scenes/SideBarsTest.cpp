@@ -57,7 +57,7 @@ constexpr int kDisplayWidth = 1920, kDisplayHeight = 1080;
 
 std::string describe(const Rectangle& r) {
     std::ostringstream s;
-    s << "(" << r.left() << ", " << r.top() << ") - (" << r.right() << ", " << r.bottom() << ")";
+    s << "(" << r.x << ", " << r.y << ") - (" << r.right() << ", " << r.bottom() << ")";
     return s.str();
 }
 
@@ -95,10 +95,10 @@ protected:
             ASSERT_TRUE(bar->visible() && bar->parent() == Scene::_layerBoky.get());
             bars.push_back(onStage(*bar));
         }
-        std::vector<double> xs = {0, w, art.left(), art.right()}, ys = {0, h, art.top(), art.bottom()};
+        std::vector<double> xs = {0, w, art.x, art.right()}, ys = {0, h, art.y, art.bottom()};
         for (const Rectangle& bar : bars) {
-            xs.insert(xs.end(), {bar.left(), bar.right()});
-            ys.insert(ys.end(), {bar.top(), bar.bottom()});
+            xs.insert(xs.end(), {bar.x, bar.right()});
+            ys.insert(ys.end(), {bar.y, bar.bottom()});
         }
         auto cuts = [](std::vector<double>& v, double size) {
             for (double& c : v) c = std::clamp(c, 0.0, size);
@@ -139,8 +139,8 @@ protected:
             EXPECT_GT(scene.getChildIndex(image), scene.getChildIndex(Scene::_layerBoky.get()))
                 << name << " under the bars";
             const Rectangle r = onStage(*image);
-            EXPECT_NEAR(right ? r.right() : r.left(), right ? art.right() : art.left(), tolerance) << name;
-            EXPECT_NEAR(bottom ? r.bottom() : r.top(), bottom ? art.bottom() : art.top(), tolerance) << name;
+            EXPECT_NEAR(right ? r.right() : r.x, right ? art.right() : art.x, tolerance) << name;
+            EXPECT_NEAR(bottom ? r.bottom() : r.y, bottom ? art.bottom() : art.y, tolerance) << name;
             EXPECT_LT(r.width, art.width) << name;
             EXPECT_LT(r.height, art.height) << name;
         }
@@ -296,7 +296,7 @@ protected:
             for (int x = 0; x < w; ++x) {
                 const double cx = x + 0.5, cy = y + 0.5;
                 // Pixels that the artwork's edge cuts may go either way.
-                const double inward = std::min({cx - art.left(), art.right() - cx, cy - art.top(), art.bottom() - cy});
+                const double inward = std::min({cx - art.x, art.right() - cx, cy - art.y, art.bottom() - cy});
                 const std::uint32_t a = framed->getPixel32(x, y), b = open->getPixel32(x, y);
                 if (inward < -1) {
                     if (!black(a) && !star.contains(cx, cy)) {
@@ -321,7 +321,7 @@ protected:
 
         // The title card: where it is on the stage, and not under a corner image, its colour shows.
         ASSERT_TRUE(card.found) << "no title card in the level's description";
-        const host::geom::Point tl = stagePoint("BG", card.rect.left(), card.rect.top());
+        const host::geom::Point tl = stagePoint("BG", card.rect.x, card.rect.y);
         const host::geom::Point br = stagePoint("BG", card.rect.right(), card.rect.bottom());
         // Inside the card's border (4 of its points), whole pixels only.
         const double border = 4 * (br.x - tl.x) / card.rect.width + 1;
