@@ -9,6 +9,7 @@
 
 #include "gui/Menu.h"
 #include "host/platform/LocalKeyValueStore.h"
+#include "lang/Gcc12Quirks.h"
 
 namespace km2fuzz {
 
@@ -134,7 +135,10 @@ Input readFile(const std::filesystem::path& path) {
 
 Input withSelector(std::uint8_t selector, std::string_view bytes) {
     Input out{selector};
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_VECTOR_INSERT_BEGIN
     out.insert(out.end(), bytes.begin(), bytes.end());
+    KM2_GCC12_QUIET_END
     return out;
 }
 
