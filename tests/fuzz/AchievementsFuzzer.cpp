@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const lang::String reported("Intro");
     bool reportAnswered = false;
-    service.reportAchievements({Achievement{reported, 1.0, false}}, [&](std::optional<ServiceError> error) {
+    service.reportAchievements({Achievement{reported, 1.0, false}}, [&](const std::optional<ServiceError>& error) {
         check(!error);
         reportAnswered = true;
     });
