@@ -45,7 +45,7 @@ function(km2_link_closure head out)
   set(${out} ${closure} PARENT_SCOPE)
 endfunction()
 
-km2_targets_in(${CMAKE_SOURCE_DIR} KM2_ALL_TARGETS)
+km2_targets_in(${PROJECT_SOURCE_DIR} KM2_ALL_TARGETS)
 set(manifest "")
 set(checked)
 foreach(t ${KM2_ALL_TARGETS})
@@ -57,7 +57,7 @@ foreach(t ${KM2_ALL_TARGETS})
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE)
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     if(rel MATCHES "^(tests|bench|tools)/")
       string(APPEND lines "source\t${t}\t${rel}\n")
     endif()
@@ -90,27 +90,27 @@ foreach(t ${KM2_ALL_TARGETS})
   list(REMOVE_DUPLICATES includes)
   foreach(inc IN LISTS includes)
     if(NOT inc MATCHES "\\$<")
-      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${inc})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${inc})
       string(APPEND manifest "include\t${t}\t${rel}\n")
     endif()
   endforeach()
   string(APPEND manifest "${lines}")
 endforeach()
-set(KM2_LAYER_MANIFEST ${CMAKE_BINARY_DIR}/layers.manifest)
+set(KM2_LAYER_MANIFEST ${PROJECT_BINARY_DIR}/layers.manifest)
 file(GENERATE OUTPUT ${KM2_LAYER_MANIFEST} CONTENT "${manifest}")
 
 file(GLOB_RECURSE KM2_LAYER_FILES CONFIGURE_DEPENDS LIST_DIRECTORIES false
-  ${CMAKE_SOURCE_DIR}/src/* ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/tests/*.cpp
-  ${CMAKE_SOURCE_DIR}/bench/*.h ${CMAKE_SOURCE_DIR}/bench/*.cpp
-  ${CMAKE_SOURCE_DIR}/tools/*.h ${CMAKE_SOURCE_DIR}/tools/*.cpp)
+  ${PROJECT_SOURCE_DIR}/src/* ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp
+  ${PROJECT_SOURCE_DIR}/bench/*.h ${PROJECT_SOURCE_DIR}/bench/*.cpp
+  ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp)
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/layers.stamp
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers ${CMAKE_SOURCE_DIR} ${KM2_LAYER_MANIFEST}
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/layers.stamp
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/check-layers ${KM2_LAYER_MANIFEST} ${KM2_LAYER_FILES}
+  OUTPUT ${PROJECT_BINARY_DIR}/layers.stamp
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR} ${KM2_LAYER_MANIFEST}
+  COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/layers.stamp
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/check-layers ${KM2_LAYER_MANIFEST} ${KM2_LAYER_FILES}
   COMMENT "Checking the include layering"
   VERBATIM)
-add_custom_target(km2_layers DEPENDS ${CMAKE_BINARY_DIR}/layers.stamp)
+add_custom_target(km2_layers DEPENDS ${PROJECT_BINARY_DIR}/layers.stamp)
 foreach(t ${KM2_LAYER_LIBRARIES} ${checked})
   add_dependencies(${t} km2_layers)
 endforeach()

@@ -1,5 +1,5 @@
-add_executable(km2_bench_assets ${KM2_PKG_DIR}/AssetsBench.cpp ${CMAKE_SOURCE_DIR}/tests/support/LevelSamples.cpp)
-target_include_directories(km2_bench_assets PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+add_executable(km2_bench_assets ${KM2_PKG_DIR}/AssetsBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/LevelSamples.cpp)
+target_include_directories(km2_bench_assets PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(km2_bench_assets PRIVATE km2_bench_game km2_game km2_lvl benchmark::benchmark_main)
 add_executable(km2_bench_level_cycle ${KM2_PKG_DIR}/LevelCycleBench.cpp)
 target_link_libraries(km2_bench_level_cycle PRIVATE km2_bench_game km2_game km2_lvl benchmark::benchmark_main)

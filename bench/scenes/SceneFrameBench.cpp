@@ -25,6 +25,7 @@
 #include "host/filesystem/File.h"
 #include "host/headless/HeadlessRuntime.h"
 #include "host/trace.h"
+#include "lang/Gcc12Quirks.h"
 #include "support/HeadlessGame.h"
 #include "lvl/AtfWriter.h"
 #include "lvl/AtlasWriter.h"
@@ -119,8 +120,11 @@ public:
             movie->setY(-550 + (i / 20) * 110);
             layer->addChild(movie);
         }
+        // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+        KM2_GCC12_QUIET_RESTRICT_BEGIN
         for (int i = 0; i < kSensors; ++i)
             addQuadSensor(layer.get(), "S" + std::to_string(i), -800 + (i % 10) * 160, -500 + (i / 10) * 250, 120, 90);
+        KM2_GCC12_QUIET_END
         stars = lang::as<display::Hvezdy>(core::Assets::getHvezdy());
         static_cast<engine::display::DisplayObjectContainer*>(parent())->addChildAt(stars, 0);
         _layerHvezdy = stars;

@@ -24,6 +24,24 @@ bool parseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// An argument as the error shows it, in quotes: control characters (a line feed, an escape that
+// a terminal would act on) as \xNN, so the reason stays one plain line.
+std::string quoted(const std::string& text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out = "'";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "'";
+}
+
 }  // namespace
 
 const char* CommandLine::usage() noexcept {
@@ -64,14 +82,14 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
                 hasValue = true;
             }
         } else if (name != "-h") {
-            error = "unexpected argument '" + name + "'";
+            error = "unexpected argument " + quoted(name);
             return false;
         }
         const bool takesValue = name == "--data" || name == "--storage" || name == "--window" || name == "--frames" ||
                                 name == "--screenshot" || name == "--services" || name == "--lose-context-after";
         const bool isFlag = name == "--fullscreen" || name == "--headless" || name == "--help" || name == "-h";
         if (!takesValue && !isFlag) {
-            error = "unknown option '" + name + "'";
+            error = "unknown option " + quoted(name);
             return false;
         }
         if (isFlag && hasValue) {
@@ -95,26 +113,26 @@ bool CommandLine::parse(const std::vector<std::string>& args, Options& options, 
             o.storageDirectory = value;
         } else if (name == "--window") {
             if (!parseSize(value, o.width, o.height)) {
-                error = "--window expects WIDTHxHEIGHT with sides from 32 to 8192, not '" + value + "'";
+                error = "--window expects WIDTHxHEIGHT with sides from 32 to 8192, not " + quoted(value);
                 return false;
             }
         } else if (name == "--frames") {
             std::int64_t n = 0;
             if (!parseInt(value, n) || n < 1 || n > 1000000000) {
-                error = "--frames expects a whole number of frames from 1, not '" + value + "'";
+                error = "--frames expects a whole number of frames from 1, not " + quoted(value);
                 return false;
             }
             o.frames = n;
         } else if (name == "--lose-context-after") {
             std::int64_t n = 0;
             if (!parseInt(value, n) || n < 1 || n > 1000000000) {
-                error = "--lose-context-after expects a whole number of frames from 1, not '" + value + "'";
+                error = "--lose-context-after expects a whole number of frames from 1, not " + quoted(value);
                 return false;
             }
             o.loseContextAfter = n;
         } else if (name == "--services") {
             if (value != "local" && value != "none") {
-                error = "--services expects local or none, not '" + value + "'";
+                error = "--services expects local or none, not " + quoted(value);
                 return false;
             }
             o.services = value;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -57,6 +58,17 @@ using lang::Ref;
 namespace {
 
 constexpr const char* kInvalidFile = "Invalid LVL file!";
+
+// "Invalid LVL file!" with what was wrong where ("texture length 5427 in rgba/Logo_A at 30"),
+// for the fatal-error display.
+class InvalidFile : public lang::Error {
+public:
+    explicit InvalidFile(std::string detail) : lang::Error(kInvalidFile, 0), detail_(std::move(detail)) {}
+    const std::string& detail() const noexcept { return detail_; }
+
+private:
+    std::string detail_;
+};
 
 [[noreturn]] void outOfRange(std::uint32_t index, std::size_t size) {
     throw lang::RangeError("Error #1125: The index " + std::to_string(index) + " is out of range " +
@@ -274,7 +286,7 @@ void Assets::preloadFile() {
     } catch (const lang::Error& e) {
         game::log("[ASSETS] Cannot open pack " + currentFile.value());
         bLoadFailed = true;
-        report(e.message() + " " + e.getStackTrace());
+        report(e, wherePack());
         throw;
     }
     onProcessCommands();
@@ -405,22 +417,40 @@ bool Assets::finishRestore() {
 void Assets::onProcessCommands() {
     try {
         processSlice();
-    } catch (const lang::Error& e) {
+    } catch (const InvalidFile& e) {
         failPack();
-        report(e.message() + " " + e.getStackTrace());
+        report(e, e.detail());
+        throw;
+    } catch (const lang::Error& e) {
+        const std::string where = wherePack();
+        failPack();
+        report(e, where);
         throw;
     } catch (const std::exception& e) {
+        const std::string where = wherePack();
         failPack();
-        report(e.what());
+        report(std::string(e.what()) + " (" + where + ")");
         throw;
     }
 }
 
-void Assets::report(const std::string& text) {
+std::string Assets::wherePack() const {
+    std::string where = "in " + currentFile.str();
+    if (fs) where += " at " + std::to_string(fs->position());
+    return where;
+}
+
+void Assets::report(const lang::Error& error, const std::string& detail) {
+    const std::string message = detail.empty() ? error.message() : error.message() + " (" + detail + ")";
+    // The log keeps every frame, addresses and all; the box shows those with names.
+    game::log("[ASSETS]" + message + " " + error.getStackTrace());
     if (engine::core::Engine* engine = engine::core::Engine::current())
-        engine->showFatalError(text);
-    else
-        game::log("[ASSETS]" + text);
+        engine->showFatalError(message + " " + error.getNamedStackTrace());
+}
+
+void Assets::report(const std::string& text) {
+    game::log("[ASSETS]" + text);
+    if (engine::core::Engine* engine = engine::core::Engine::current()) engine->showFatalError(text);
 }
 
 void Assets::failPack() {
@@ -462,7 +492,11 @@ void Assets::processSlice() {
 
     if (bValidateStream) {
         const std::int32_t a = fs->readByte(), b = fs->readByte(), c = fs->readByte();
-        if (a != 0x4C || b != 0x56 || c != 0x4C) throw lang::Error(kInvalidFile, 0);
+        if (a != 0x4C || b != 0x56 || c != 0x4C) {
+            char header[16];
+            std::snprintf(header, sizeof header, "%02X %02X %02X", a & 0xFF, b & 0xFF, c & 0xFF);
+            invalid("header", header);
+        }
         bValidateStream = false;
     }
 
@@ -539,9 +573,9 @@ void Assets::onPreloadFinished() {
 // ============================================================================================
 
 void Assets::invalid(const std::string& field, const std::string& value) const {
-    game::log("[ASSETS] Invalid LVL file: " + field + " " + value + " in " + currentFile.str() + " at " +
-        std::to_string(fs ? fs->position() : 0));
-    throw lang::Error(kInvalidFile, 0);
+    std::string detail = field + " " + value + " " + wherePack();
+    game::log("[ASSETS] Invalid LVL file: " + detail);
+    throw InvalidFile(std::move(detail));
 }
 
 void Assets::requireLevel(std::uint32_t code) const {
@@ -596,7 +630,7 @@ bool Assets::runCommand(std::uint32_t code) {
         default:
             // The pack cannot be read on from an unknown code: fail it rather than stall the load.
             game::log("Invalid command " + std::to_string(code));
-            throw lang::Error(kInvalidFile, 0);
+            throw InvalidFile("command " + std::to_string(code) + " " + wherePack());
     }
 }
 
@@ -875,7 +909,7 @@ void Assets::onLoaderComplete(host::events::Event* e) {
             if (!texture) mBaseTextures.erase(id);
             data->dispose();
             dropDeferredAtlases(id);
-            report(error.message() + " " + error.getStackTrace());
+            report(error, "texture " + id);
             decodingDone();
             return;
         }
@@ -893,7 +927,7 @@ void Assets::onLoaderComplete(host::events::Event* e) {
                 processTextureAssets(texture, id, blocks[i]);
             } catch (const lang::Error& error) {
                 for (std::size_t j = i + 1; j < blocks.size(); ++j) Memory::free(blocks[j]);
-                report(error.message() + " " + error.getStackTrace());
+                report(error, "texture " + id);
                 break;
             }
         }

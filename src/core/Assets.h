@@ -15,8 +15,10 @@
 // against its table and against the bytes left in the file before anything is allocated or
 // written; a bad field is logged ("[ASSETS] Invalid LVL file: " + field, value, pack and offset)
 // and the pack fails with the error "Invalid LVL file!". A failing pack (damaged, missing or
-// unreadable) is closed and reported through the engine's fatal-error display (or logged with
-// "[ASSETS]" when no engine runs); the error then goes on to whoever started the slice.
+// unreadable) is closed and reported through the engine's fatal-error display, its message
+// followed by the pack and the fault ("Invalid LVL file! (texture length 5427 in rgba/Logo_A at
+// 30)") and the named frames of its stack trace; the log ("[ASSETS]") gets the same with every
+// frame, with an engine or without. The error then goes on to whoever started the slice.
 
 #include <cstddef>
 #include <cstdint>
@@ -368,8 +370,13 @@ private:
     bool finishRestore();
     // Whether a load is under way (pack open, queued or waiting, or work in flight).
     bool loading() const;
-    // Shows an error on the engine's fatal-error display, or logs it without an engine.
+    // Shows a failure on the engine's fatal-error display: the error's message with `detail` (what
+    // was wrong where, when known) and the named frames of its stack trace. The log gets the
+    // message, the detail and the whole trace, with an engine or without.
+    static void report(const lang::Error& error, const std::string& detail = {});
     static void report(const std::string& text);
+    // "in " + the open pack + " at " + the file position (just the pack without an open file).
+    std::string wherePack() const;
     void setProgress(double fraction) const;
     bool contextLost() const;
     void listenForFrames(lang::Function listener);

@@ -8,9 +8,9 @@ target_sources(km2_game PRIVATE
   ${KM2_PKG_DIR}/ShellProbe.cpp
 )
 # The pictures that come with the application, drawn by tools/apppictures at build time.
-set(KM2_APP_PICTURES ${CMAKE_BINARY_DIR}/generated/core/AppPicturesData.cpp)
+set(KM2_APP_PICTURES ${PROJECT_BINARY_DIR}/generated/core/AppPicturesData.cpp)
 add_custom_command(OUTPUT ${KM2_APP_PICTURES}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/core
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated/core
   COMMAND km2_apppictures ${KM2_APP_PICTURES}
   DEPENDS km2_apppictures
   COMMENT "Drawing the application's pictures"

@@ -15,18 +15,29 @@ const char* const kNullReferenceMessage =
 
 namespace {
 
-// backtrace_symbols gives "binary(mangled+0x12) [0x...]"; demangle the middle where possible.
-std::string describeFrame(const char* symbol) {
-    std::string s(symbol);
-    auto open = s.find('(');
-    auto plus = s.find('+', open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return s;
-    std::string mangled = s.substr(open + 1, plus - open - 1);
+std::string demangle(const std::string& mangled) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
-    if (status != 0 || !demangled) return s;
-    return std::string(demangled.get());
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string();
+}
+
+// The symbol between "(" and "+" (or ")") of a backtrace_symbols line, as written; empty for none.
+std::string rawName(const std::string& s) {
+    const auto open = s.find('(');
+    if (open == std::string::npos) return {};
+    const auto close = s.find(')', open);
+    if (close == std::string::npos) return {};
+    auto end = s.find('+', open);
+    if (end == std::string::npos || end > close) end = close;
+    return s.substr(open + 1, end - open - 1);
+}
+
+// backtrace_symbols gives "binary(mangled+0x12) [0x...]"; a C++ name is shown demangled, anything
+// else as the platform wrote it.
+std::string describeFrame(const std::string& symbol) {
+    const std::string name = demangle(rawName(symbol));
+    return name.empty() ? symbol : name;
 }
 
 }  // namespace
@@ -43,8 +54,20 @@ const std::vector<std::string>& Error::stackFrames() const {
     if (!symbols) return frames_;
     // Frame 0 is the constructor; keep the rest.
     frames_.reserve(static_cast<std::size_t>(numAddresses_ - 1));
-    for (int i = 1; i < numAddresses_; ++i) frames_.push_back(describeFrame(symbols.get()[i]));
+    frameNames_.reserve(static_cast<std::size_t>(numAddresses_ - 1));
+    for (int i = 1; i < numAddresses_; ++i) {
+        const std::string symbol = symbols.get()[i];
+        frames_.push_back(describeFrame(symbol));
+        frameNames_.push_back(frameName(symbol));
+    }
     return frames_;
+}
+
+std::string Error::frameName(const std::string& symbol) {
+    const std::string raw = rawName(symbol);
+    if (raw.empty()) return raw;
+    const std::string name = demangle(raw);
+    return name.empty() ? raw : name;
 }
 
 std::string Error::toString() const {
@@ -61,6 +84,17 @@ std::string Error::getStackTrace() const {
     for (const auto& f : stackFrames()) {
         s += "\n\tat ";
         s += f;
+    }
+    return s;
+}
+
+std::string Error::getNamedStackTrace() const {
+    stackFrames();
+    std::string s = toString();
+    for (const auto& name : frameNames_) {
+        if (name.empty()) continue;
+        s += "\n\tat ";
+        s += name;
     }
     return s;
 }

@@ -25,8 +25,16 @@ public:
     std::string toString() const;
     // toString() followed by one "\tat frame" line per captured frame.
     std::string getStackTrace() const;
+    // toString() followed by one "\tat name" line per captured frame whose function has a name:
+    // the trace for a player's eyes, to whom a bare address says nothing (the log takes the whole
+    // getStackTrace()).
+    std::string getNamedStackTrace() const;
     // One text per captured frame, innermost first (symbolised on the first call).
     const std::vector<std::string>& stackFrames() const;
+
+    // The function a line of the platform's backtrace names ("binary(symbol+0x1f) [0x...]"),
+    // demangled where it can be; empty when the line gives no name ("binary(+0x1f) [0x...]").
+    static std::string frameName(const std::string& symbol);
 
     const char* what() const noexcept override { return message_.c_str(); }
 
@@ -39,6 +47,7 @@ private:
     int numAddresses_ = 0;
     mutable bool symbolised_ = false;
     mutable std::vector<std::string> frames_;
+    mutable std::vector<std::string> frameNames_;  // per frame, empty where it has no name
 };
 
 #define KM2_LANG_ERROR_CLASS(Cls, Base)                                        \

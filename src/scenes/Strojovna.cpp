@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "host/system/System.h"
 #include "lang/Function.h"
+#include "lang/Gcc12Quirks.h"
 #include "lang/Random.h"
 #include "scenes/SceneChildren.h"
 
@@ -36,6 +37,14 @@ bool isOneOf(const lang::String& name, std::initializer_list<const char*> names)
         if (name == n) return true;
     }
     return false;
+}
+
+// The pear pictures of the pear room, "H1" to "H8".
+std::string pearName(std::int32_t n) {
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_RESTRICT_BEGIN
+    return "H" + std::to_string(n);
+    KM2_GCC12_QUIET_END
 }
 
 // The four drop targets of the key, in the order the drop switches them off.
@@ -188,7 +197,7 @@ void Strojovna::clearPearRoom() {
     if (sprSceneHruskarna) {
         if (juggler) {
             for (int i = 1; i <= 8; ++i) {
-                if (DisplayObject* pear = sprSceneHruskarna->getChildByName("H" + std::to_string(i))) {
+                if (DisplayObject* pear = sprSceneHruskarna->getChildByName(pearName(i))) {
                     juggler->removeTweens(pear);
                 }
             }
@@ -526,7 +535,7 @@ void Strojovna::takePear(engine::events::Touch* touch, bool fromRight) {
         return;
     }
     if (numHrusky >= 1) {
-        if (DisplayObject* pear = sprSceneHruskarna->getChildByName("H" + std::to_string(numHrusky))) {
+        if (DisplayObject* pear = sprSceneHruskarna->getChildByName(pearName(numHrusky))) {
             --numHrusky;
             if (auto* juggler = mainJuggler()) juggler->removeTweens(pear);
             pear->setAlpha(0);
@@ -630,7 +639,7 @@ void Strojovna::pearInBasket(DisplayObjectContainer* anim) {
 void Strojovna::novaHruska() {
     if (numHrusky <= 7) ++numHrusky;
     if (!sprSceneHruskarna) return;
-    DisplayObject* pear = sprSceneHruskarna->getChildByName("H" + std::to_string(numHrusky));
+    DisplayObject* pear = sprSceneHruskarna->getChildByName(pearName(numHrusky));
     if (!pear) return;
     engine::animation::Juggler* juggler = mainJuggler();
     if (!juggler) {

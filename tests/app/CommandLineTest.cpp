@@ -74,6 +74,9 @@ TEST(CommandLine, RejectedFormsSayWhy) {
         {{"--lose-context-after", "0"}, "--lose-context-after expects a whole number of frames from 1, not '0'"},
         {{"--lose-context-after=x"}, "not 'x'"},
         {{"--fullscreen", "--headless"}, "--fullscreen needs a window and cannot be used with --headless"},
+        // The reason stays one plain line: an argument's control characters show as codes.
+        {{"--data\nbuild"}, "unknown option '--data\\x0Abuild'"},
+        {{"--window", "80\x1b[2J0x600"}, "not '80\\x1B[2J0x600'"},
     };
     for (const Case& c : cases) {
         CommandLine::Options o;

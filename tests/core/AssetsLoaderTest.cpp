@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -434,13 +436,57 @@ TEST_F(AssetsEngineTest, ShapeBuffersBecomeTheLevelsGpuBuffers) {
     EXPECT_EQ(level.indexBuffers[1]->maxIndex(), 3u);
 }
 
-TEST_F(AssetsEngineTest, ErrorsGoToTheFatalErrorDisplay) {
-    writePack("Bad", LevelWriter(LevelWriter::NoHeader{}).raw(std::string_view("LVM")).end());
-    Assets::addAssetFileToPreloadQue("Bad");
-    assets().preloadFiles([] {});
-    runFrames(2);
-    EXPECT_NE(fatalText().find("Invalid LVL file! Error: Invalid LVL file!"), std::string::npos) << fatalText();
-    EXPECT_FALSE(engine->isStarted());
+// The box shows the error's message with the pack and what is wrong in it, then the stack trace's
+// frames that have names, indented with spaces; the log keeps the message and every frame.
+TEST_F(AssetsEngineTest, ErrorsGoToTheFatalErrorDisplayNamingThePackAndTheFault) {
+    // A pack cut in half inside a texture, as an interrupted copy leaves it.
+    LevelWriter whole;
+    whole.useLevel("L").textureData("L/Big", 0, bytesOf(400)).end();
+    const std::vector<std::uint8_t>& wholeBytes = whole.bytes();
+    LevelWriter cut(LevelWriter::NoHeader{});
+    cut.raw(std::span<const std::uint8_t>(wholeBytes.data(), wholeBytes.size() / 2));
+
+    struct Case {
+        const char* name;
+        LevelWriter pack;
+        const char* message;  // the message with the detail, then the error's own text
+    };
+    std::vector<Case> cases;
+    cases.push_back({"bad magic", LevelWriter(LevelWriter::NoHeader{}).raw(std::string_view("LVM")).end(),
+                     "Invalid LVL file! (header 4C 56 4D in Bad at 3) Error: Invalid LVL file!"});
+    cases.push_back({"cut in half", cut, "Invalid LVL file! (texture length 400 in Bad at 20) Error: Invalid LVL file!"});
+    cases.push_back({"unknown code", LevelWriter().useLevel("L").code(99),
+                     "Invalid LVL file! (command 99 in Bad at 8) Error: Invalid LVL file!"});
+    cases.push_back({"cut inside a string", LevelWriter().code(1).u16(40).raw(std::string_view("Pok")),
+                     "Error #2030: End of file was encountered. (in Bad at 4) EOFError: Error #2030: End of file "
+                     "was encountered."});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assets::resetForTests();
+        installHooks();
+        engine->dispose();  // a fresh engine for every pack: the last one stopped at its error
+        startEngine();
+        trace.clear();
+        writePack("Bad", c.pack);
+        Assets::addAssetFileToPreloadQue("Bad");
+        assets().preloadFiles([] {});
+        runFrames(2);
+        EXPECT_FALSE(engine->isStarted());
+
+        const std::string box = fatalText();
+        EXPECT_EQ(box.rfind(c.message, 0), 0u) << box;
+        EXPECT_EQ(box.find('\t'), std::string::npos) << box;
+        std::istringstream lines(box);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, c.message);
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.rfind("    at ", 0), 0u) << line;
+            EXPECT_GT(line.size(), 7u) << "a frame without a name";
+            EXPECT_EQ(line.find("0x"), std::string::npos) << line;  // no raw addresses
+        }
+        EXPECT_TRUE(logged(std::string("[ASSETS]") + c.message + "\n\tat ")) << trace.text();
+    }
 }
 
 TEST_F(AssetsTest, ShapeBuffersWithoutAContextAreAnError) {

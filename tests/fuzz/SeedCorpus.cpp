@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/Global.h"
 #include "gui/Menu.h"
 #include "host/platform/LocalKeyValueStore.h"
+#include "lang/Gcc12Quirks.h"
 
 namespace km2fuzz {
 
@@ -134,7 +136,10 @@ Input readFile(const std::filesystem::path& path) {
 
 Input withSelector(std::uint8_t selector, std::string_view bytes) {
     Input out{selector};
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_VECTOR_INSERT_BEGIN
     out.insert(out.end(), bytes.begin(), bytes.end());
+    KM2_GCC12_QUIET_END
     return out;
 }
 
@@ -152,10 +157,41 @@ std::vector<Input> saveSeeds() {
     return out;
 }
 
+// Achievements files as the local game service writes them (one "percent<TAB>identifier" line
+// per level reached), and a few it would skip or read in part.
+std::vector<Input> achievementSeeds() {
+    std::vector<Input> out;
+    std::string file;
+    for (const std::string& level : core::Global::levelNames) {
+        file += "100\t" + level + "\n";
+        out.emplace_back(file.begin(), file.end());
+    }
+    for (std::string_view text : {"", "1\tIntro\n50\tLes\n", "100\tPoklop", "not a line\n100\tNora\n",
+                                  "1e400\tKonec\n-1\tMajak\nnan\tTuleni\n", "100\tBud\x01oar\n\n100\t\n",
+                                  "100\tIntro\r\n100\tIntro\n"})
+        out.emplace_back(text.begin(), text.end());
+    return out;
+}
+
+// Argument lists of kelpmoor2, NUL between the arguments: what scripts/run and a player type,
+// and a few it refuses.
+std::vector<Input> commandLineSeeds() {
+    using namespace std::string_literals;
+    std::vector<Input> out;
+    for (const std::string& text :
+         {""s, "--help"s, "-h"s, "--data\0build/release/levelset\0--headless\0--frames\0" "300\0--screenshot\0x.png"s,
+          "--window=1600x900\0--fullscreen"s, "--window\0" "32x8192\0--services\0none"s,
+          "--storage=/tmp/km2\0--lose-context-after=120\0--services=local"s, "--frames\0" "0"s,
+          "--window\0" "8193x600"s, "--fullscreen\0--headless"s, "--data"s, "stray\0--headless=1"s})
+        out.emplace_back(text.begin(), text.end());
+    return out;
+}
+
 }  // namespace
 
 const std::vector<std::string>& targetNames() {
-    static const std::vector<std::string> names = {"levelfile", "content", "mp3", "timeline", "save"};
+    static const std::vector<std::string> names = {"levelfile", "content",      "mp3",        "timeline",
+                                                   "save",      "achievements", "commandline"};
     return names;
 }
 
@@ -163,6 +199,10 @@ std::vector<Input> seeds(const std::string& target, const std::filesystem::path&
     std::vector<Input> out;
     if (target == "save") {
         out = saveSeeds();
+    } else if (target == "achievements") {
+        out = achievementSeeds();
+    } else if (target == "commandline") {
+        out = commandLineSeeds();
     } else {
         std::vector<std::filesystem::path> packs;
         std::error_code ec;

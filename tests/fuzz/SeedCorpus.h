@@ -1,7 +1,8 @@
 #pragma once
 // Seed inputs of each fuzz target, cut from the game's own level set: whole packs, the images and
 // movie files of their texture and movie commands, their compressed sounds, each timeline
-// definition's byte code, and save and cloud files of every slot.
+// definition's byte code; and, made here, save and cloud files of every slot, achievements files
+// and command lines.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace km2fuzz {
 using Input = std::vector<std::uint8_t>;
 
 // The targets, by the names their executables carry: "levelfile", "content", "mp3", "timeline",
-// "save".
+// "save", "achievements", "commandline".
 const std::vector<std::string>& targetNames();
 
 // The seeds of `target` from the level set's Data folder (every ".lvl" below it); at most

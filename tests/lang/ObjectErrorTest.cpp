@@ -2,6 +2,9 @@
 #include <execinfo.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "lang/Error.h"
 #include "lang/Object.h"
 
@@ -59,6 +62,37 @@ TEST(Error, CarriesNameMessageIdAndStack) {
     EXPECT_FALSE(e.stackFrames().empty());
     EXPECT_EQ(e.getStackTrace().rfind("RangeError: Index out of range\n\tat ", 0), 0u);
     EXPECT_EQ(lang::Error().toString(), "Error");
+}
+
+// A frame names its function where the platform's backtrace line has one (demangled when it is a
+// C++ name); a line of offsets and addresses alone has none, and the named trace leaves it out.
+TEST(Error, NamesFramesOnlyWhereThePlatformGivesAName) {
+    struct Case {
+        const char* line;
+        const char* name;
+    };
+    for (const Case& c : {Case{"./build/release/kelpmoor2(+0x244bb) [0x5561f5f1d4bb]", ""},
+                          Case{"./km2_tests_lang() [0x4a5b3c]", ""},
+                          Case{"[0x7f0012345678]", ""},
+                          Case{"/lib/x86_64-linux-gnu/libc.so.6(__libc_start_main+0x85) [0x7f8270765305]",
+                               "__libc_start_main"},
+                          Case{"./kelpmoor2(_ZN4core6Assets8failPackEv+0x1c) [0x55bbf5f8eee7]", "core::Assets::failPack()"},
+                          Case{"./kelpmoor2(main) [0x55bbf5f58866]", "main"}})
+        EXPECT_EQ(lang::Error::frameName(c.line), c.name) << c.line;
+
+    const lang::RangeError e("Index out of range");
+    std::istringstream lines(e.getNamedStackTrace());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "RangeError: Index out of range");
+    std::size_t named = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.rfind("\tat ", 0), 0u) << line;
+        EXPECT_GT(line.size(), 4u) << "a frame without a name";
+        EXPECT_EQ(line.find("0x"), std::string::npos) << line;
+        ++named;
+    }
+    EXPECT_LE(named, e.stackFrames().size());
 }
 
 // Symbolising a stack takes microseconds; errors thrown and caught without being shown must not pay

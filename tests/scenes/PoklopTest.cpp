@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/events/TouchPhase.h"
 #include "engine/events/TouchProcessor.h"
+#include "lang/Gcc12Quirks.h"
 #include "scenes/Poklop.h"
 #include "support/Playthrough.h"
 
@@ -199,7 +200,10 @@ TEST_F(PoklopPlay, SpotsPlayOnceAndATouchThatDraggedTheCameraDoesNothing) {
     fadeEnd();
     advance(2.0);  // the opening camera move is over: the player has the camera
     for (int i = 0; i <= 13; ++i) {
+        // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+        KM2_GCC12_QUIET_RESTRICT_BEGIN
         const std::string spot = "C" + std::to_string(i);
+        KM2_GCC12_QUIET_END
         SCOPED_TRACE(spot);
         clearRecords();
         tap(spot);

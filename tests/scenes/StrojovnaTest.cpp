@@ -15,6 +15,7 @@
 #include "display/TimelineMovie.h"
 #include "engine/animation/Juggler.h"
 #include "engine/core/Engine.h"
+#include "lang/Gcc12Quirks.h"
 #include "scenes/Strojovna.h"
 #include "support/Playthrough.h"
 
@@ -487,7 +488,10 @@ TEST_F(StrojovnaPlay, PearsLandInTheContainersOrGoBackFromBelowTheTable) {
     clearRecords();
     const std::int32_t finger = pressFinger("NadobaR");
     EXPECT_EQ(stroj().numHrusky, pears - 1);
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_RESTRICT_BEGIN
     EXPECT_EQ(stroj().sprSceneHruskarna->getChildByName("H" + std::to_string(pears))->alpha(), 0.0);
+    KM2_GCC12_QUIET_END
     EXPECT_TRUE(heard(R"(playSound("Strojovna/HruskaVzani", 1))")) << dump();
     // Let go below the table: it goes back on its stack at once, with the landing sound.
     liftFinger(finger, roomPoint(880, 900));

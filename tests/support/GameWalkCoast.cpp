@@ -6,6 +6,7 @@
 #include "States.h"
 #include "core/Global.h"
 #include "display/TimelineMovie.h"
+#include "lang/Gcc12Quirks.h"
 #include "scenes/Budoar.h"
 #include "scenes/Konec.h"
 #include "scenes/Les.h"
@@ -277,7 +278,10 @@ void GameWalk::walkTuleni() {
         if (stroke == 1) {
             EXPECT_EQ(frameOf(seals->animBalonek), 4);
         } else {
+            // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+            KM2_GCC12_QUIET_RESTRICT_BEGIN
             const std::string stage = "f" + std::to_string(stroke - 1);
+            KM2_GCC12_QUIET_END
             ASSERT_TRUE(reached(stage)) << dump();
             EXPECT_EQ(seals->balonekStav, stage);
         }

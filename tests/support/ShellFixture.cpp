@@ -21,6 +21,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "host/display/Sprite.h"
 #include "host/display/Stage.h"
 #include "host/text/TextField.h"
+#include "lang/Gcc12Quirks.h"
 #include "lvl/LevelWriter.h"
 #include "support/Statics.h"
 
@@ -36,7 +37,10 @@ void RecordingScene::onInit() {
 }
 
 void RecordingScene::onAnimLabel(engine::display::DisplayObjectContainer* anim, const lang::String& label) {
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_RESTRICT_BEGIN
     record_.push_back(className() + ".label:" + label.str() + (anim ? "@" + anim->name().str() : ""));
+    KM2_GCC12_QUIET_END
 }
 
 void RecordingScene::onAddNamedObject(engine::display::DisplayObject* object) {

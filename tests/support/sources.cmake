@@ -29,7 +29,7 @@ target_sources(km2_testsupport_game PRIVATE
   ${KM2_PKG_DIR}/SoundServiceFixture.cpp
 )
 # Playthroughs play the synthetic level set that the build generates.
-target_compile_definitions(km2_testsupport_game PRIVATE KM2_LEVELSET_DIR="${CMAKE_BINARY_DIR}/levelset")
+target_compile_definitions(km2_testsupport_game PRIVATE KM2_LEVELSET_DIR="${PROJECT_BINARY_DIR}/levelset")
 add_dependencies(km2_testsupport_game km2_levelset)
 target_sources(km2_testsupport_engine PRIVATE
   ${KM2_PKG_DIR}/HeadlessEngine.cpp

@@ -277,7 +277,9 @@ void writeSource(const std::string& path) {
         text += "const std::uint8_t kPicture" + std::to_string(i) + "[] = {";
         for (std::size_t k = 0; k < bytes.size(); ++k) {
             if (k % 20 == 0) text += "\n   ";
-            text += " " + std::to_string(bytes[k]) + ",";
+            text += ' ';
+            text += std::to_string(bytes[k]);
+            text += ',';
         }
         text += "\n};\n";
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/animation/Juggler.h"
 #include "engine/core/StatsDisplay.h"
@@ -289,7 +290,17 @@ void Engine::showFatalError(const std::string& message) {
     textField->setWordWrap(true);
     textField->setWidth(mStage->stageWidth() * 0.75);
     textField->setAutoSize(host::text::TextFormat::CENTER);
-    textField->setText(message);
+    // The box's font has no tab.
+    std::string text;
+    text.reserve(message.size());
+    for (const char c : message) {
+        if (c == '\t') {
+            text += "    ";
+        } else {
+            text += c;
+        }
+    }
+    textField->setText(std::move(text));
     textField->setX((mStage->stageWidth() - textField->width()) * 0.5);
     textField->setY((mStage->stageHeight() - textField->height()) / 4.5);
     textField->setBackground(true);
@@ -323,7 +334,10 @@ void Engine::nextFrame() {
     try {
         advanceTime(passedTime);
     } catch (const lang::Error& error) {
-        showFatalError(error.message() + " " + error.getStackTrace());
+        // The log keeps every frame; the box shows those with names (a bare address tells a
+        // player nothing).
+        host::trace(error.message() + " " + error.getStackTrace());
+        showFatalError(error.message() + " " + error.getNamedStackTrace());
     } catch (const std::exception& error) {
         showFatalError(error.what());
     }

@@ -113,7 +113,8 @@ public:
     // an own context disposed. The heap, juggler and root stay.
     void dispose();
     // The red box on the native overlay (white 12 px text, 75 % of the stage width, centred,
-    // at (stage height - box height) / 4.5 from the top); time stops, rendering goes on.
+    // at (stage height - box height) / 4.5 from the top); time stops, rendering goes on. A tab
+    // in the message shows as four spaces (the indent of a stack trace's lines).
     void showFatalError(const std::string& message);
     // The statistics display on top of the stage, made when first shown, scaled by `scale` and
     // placed by the alignments ("left"/"right", "top"/"bottom", anything else centred). Without

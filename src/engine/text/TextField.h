@@ -158,7 +158,7 @@ private:
     bool mKerning = true;
     std::vector<lang::Ref<host::filters::BitmapFilter>> mNativeFilters;
     bool mRequiresRedraw = false;
-    bool mIsHtmlText = false;
+    [[maybe_unused]] bool mIsHtmlText = false;  // always false: the text is always plain
     std::optional<host::geom::Rectangle> mTextBounds;
     bool mBatchable = false;
     host::geom::Rectangle mHitArea;

@@ -20,6 +20,7 @@
 #include "host/display3D/Context3D.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
+#include "lang/Gcc12Quirks.h"
 #include "lang/Number.h"
 
 namespace engine::textures {
@@ -60,7 +61,10 @@ std::string Texture::qualifiedClassName(const lang::Object& object) {
     if (last == std::string::npos) return name;
     std::string package = name.substr(0, last);
     for (std::size_t at = package.find("::"); at != std::string::npos; at = package.find("::", at + 1)) {
+        // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+        KM2_GCC12_QUIET_RESTRICT_BEGIN
         package.replace(at, 2, ".");
+        KM2_GCC12_QUIET_END
     }
     return package + name.substr(last);
 }

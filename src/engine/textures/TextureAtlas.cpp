@@ -8,6 +8,7 @@
 #include "engine/utils/cleanMasterString.h"
 #include "host/trace.h"
 #include "lang/Error.h"
+#include "lang/Gcc12Quirks.h"
 #include "lang/Number.h"
 
 namespace engine::textures {
@@ -39,7 +40,10 @@ bool lessCaseInsensitive(const std::string& a, const std::string& b) {
 }
 
 std::string describe(const Rectangle& r) {
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_RESTRICT_BEGIN
     return "(" + lang::str(r.x) + ", " + lang::str(r.y) + ", " + lang::str(r.width) + ", " + lang::str(r.height) + ")";
+    KM2_GCC12_QUIET_END
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "host/desktop/NativeApplication.h"
@@ -132,14 +133,15 @@ void SdlRuntime::runOnce(double maxWaitMs) {
         nextFrame_ = nextFrameDeadline(nextFrame_, now(), 1000.0 / stage().frameRate());
         return;
     }
-    // While paused, due timers wait for the resume: they must not wake the loop.
-    const auto due = paused() ? std::nullopt : nextTimerDue();
-    if (pendingCompletions() > 0 || (due && *due <= t)) {
+    // While paused, due timers wait for the resume: they must not wake the loop. Without a timer
+    // (or paused) the next one is due never.
+    constexpr double never = std::numeric_limits<double>::infinity();
+    const double due = paused() ? never : nextTimerDue().value_or(never);
+    if (pendingCompletions() > 0 || due <= t) {
         runTurn(false);
         return;
     }
-    double wake = nextFrame_;
-    if (due) wake = std::min(wake, *due);
+    double wake = std::min(nextFrame_, due);
     if (maxWaitMs >= 0.0) wake = std::min(wake, t + maxWaitMs);
     waitUntil(wake);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,20 @@ TEST_F(EngineTest, AnErrorInTheUpdateShowsTheRedBoxAndLaterFramesOnlyRender) {
 
     host::text::TextField* box = errorBox(*engine);
     ASSERT_NE(box, nullptr);
+    // The message, a blank and the stack trace: in the box only the frames with names, indented
+    // with spaces; in the log every frame.
     EXPECT_EQ(box->text().rfind("Bad frame index RangeError: Bad frame index", 0), 0u) << box->text();
-    EXPECT_NE(box->text().find("\tat "), std::string::npos);  // the stack trace follows
+    EXPECT_EQ(box->text().find('\t'), std::string::npos) << box->text();
+    EXPECT_EQ(box->text().find("0x"), std::string::npos) << box->text();
+    std::istringstream lines(box->text());
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.rfind("    at ", 0), 0u) << line;
+        EXPECT_GT(line.size(), 7u);  // a name follows
+    }
+    EXPECT_NE(trace.text().find("Bad frame index RangeError: Bad frame index\n\tat "), std::string::npos)
+        << trace.text();
     EXPECT_TRUE(box->background());
     EXPECT_EQ(box->backgroundColor(), 0xAA0000u);
     EXPECT_EQ(box->textColor(), 0xFFFFFFu);
@@ -284,6 +297,16 @@ TEST_F(EngineTest, TheFrameClockRestartsWhenANewContextIsTakenUp) {
     frame(16);
     ASSERT_EQ(clock->steps.size(), 2u);
     EXPECT_LT(clock->steps[1], 0.1);
+}
+
+// The box's font has no tab: a message's tabs (a stack trace's indent) show as spaces.
+TEST_F(EngineTest, TheFatalErrorBoxShowsTabsAsSpaces) {
+    engine = makeEngine();
+    settle(*engine);
+    engine->showFatalError("Out of bubbles Error: Out of bubbles\n\tat scenes::Tuleni::onEnterFrame()\n\t\tdeep");
+    host::text::TextField* box = errorBox(*engine);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Out of bubbles Error: Out of bubbles\n    at scenes::Tuleni::onEnterFrame()\n        deep");
 }
 
 // A viewport apart from the native stage's origin moves the GPU surface there; the fatal-error box

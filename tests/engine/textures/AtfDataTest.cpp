@@ -13,6 +13,7 @@
 #include "engine/textures/TextureSmoothing.h"
 #include "host/utils/ByteArray.h"
 #include "lang/Error.h"
+#include "lang/Gcc12Quirks.h"
 #include "support/AtfBuilder.h"
 #include "support/HeadlessEngine.h"
 
@@ -26,7 +27,10 @@ using lang::Ref;
 
 Ref<ByteArray> bytesAt(std::uint32_t position, const std::vector<std::uint8_t>& atf) {
     std::vector<std::uint8_t> all(position, 0xEE);
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_VECTOR_INSERT_BEGIN
     all.insert(all.end(), atf.begin(), atf.end());
+    KM2_GCC12_QUIET_END
     Ref<ByteArray> bytes = lang::make<ByteArray>(std::move(all));
     bytes->setPosition(position);
     return bytes;

@@ -12,6 +12,7 @@
 #include "host/display3D/Context3D.h"
 #include "host/geom/Rectangle.h"
 #include "lang/Error.h"
+#include "lang/Gcc12Quirks.h"
 #include "support/GlContext.h"
 #include "support/Shaders.h"
 
@@ -255,7 +256,10 @@ TEST(Context3DTest, UploadRefusesAttributesPastTheContextsSlots) {
         const std::uint8_t instruction[24] = {0, 0, 0, 0,  0, 0, 0x0F, 3,
                                               sourceIndex, 0, 0, 0xE4, sourceType, 0, 0, 0,
                                               0, 0, 0, 0, 0, 0, 0, 0};
+        // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+        KM2_GCC12_QUIET_VECTOR_INSERT_BEGIN
         c.insert(c.end(), std::begin(instruction), std::end(instruction));
+        KM2_GCC12_QUIET_END
         return c;
     };
     auto ctx = km2test::makeNullContext("standardExtended");

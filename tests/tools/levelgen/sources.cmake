@@ -9,5 +9,5 @@ target_sources(km2_tests_game PRIVATE
   ${KM2_PKG_DIR}/LevelSetTest.cpp
 )
 target_link_libraries(km2_tests_game PRIVATE km2_levelgen_lib)
-target_compile_definitions(km2_tests_game PRIVATE KM2_LEVELSET_DIR="${CMAKE_BINARY_DIR}/levelset")
+target_compile_definitions(km2_tests_game PRIVATE KM2_LEVELSET_DIR="${PROJECT_BINARY_DIR}/levelset")
 add_dependencies(km2_tests_game km2_levelset)

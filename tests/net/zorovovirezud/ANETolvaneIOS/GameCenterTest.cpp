@@ -20,6 +20,7 @@
 #include "host/platform/Platform.h"
 #include "lang/Error.h"
 #include "lang/Function.h"
+#include "lang/Gcc12Quirks.h"
 #include "native/GameCenterExtension.h"
 #include "net/zorovovirezud/ANETolvaneIOS/GameCenter.h"
 #include "net/zorovovirezud/ANETolvaneIOS/InternalMessages.h"
@@ -50,7 +51,10 @@ const char* const kNames[] = {"GC_isSupported",      "GC_authenticateLocalPlayer
 NXObject scripted(NXContext, void* data, uint32_t argc, NXObject argv[]) {
     const std::string name = static_cast<const char*>(data);
     std::string call = name + "(";
+    // GCC 12 warns falsely about the standard library here (lang/Gcc12Quirks.h).
+    KM2_GCC12_QUIET_RESTRICT_BEGIN
     for (uint32_t i = 0; i < argc; ++i) call += (i ? "," : "") + CallFrame::unwrap(argv[i])->toString();
+    KM2_GCC12_QUIET_END
     gScript->calls.push_back(call + ")");
     auto it = gScript->answers.find(name);
     return it == gScript->answers.end() ? nullptr : CallFrame::wrap(it->second);
