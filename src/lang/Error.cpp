@@ -33,12 +33,15 @@ std::string rawName(const std::string& s) {
     return s.substr(open + 1, end - open - 1);
 }
 
-// backtrace_symbols gives "binary(mangled+0x12) [0x...]"; a C++ name is shown demangled, anything
-// else as the platform wrote it.
-std::string describeFrame(const std::string& symbol) {
-    const std::string name = demangle(rawName(symbol));
-    return name.empty() ? symbol : name;
-}
+// A line of backtrace_symbols, "binary(mangled+0x12) [0x...]", read once: the symbol as written
+// (empty for none) and demangled (empty where it is no C++ name).
+struct FrameSymbol {
+    std::string raw, demangled;
+    explicit FrameSymbol(const std::string& line)
+        : raw(rawName(line)), demangled(raw.empty() ? std::string() : demangle(raw)) {}
+    // The function's name, demangled where it can be.
+    std::string name() const { return demangled.empty() ? raw : demangled; }
+};
 
 }  // namespace
 
@@ -57,18 +60,15 @@ const std::vector<std::string>& Error::stackFrames() const {
     frameNames_.reserve(static_cast<std::size_t>(numAddresses_ - 1));
     for (int i = 1; i < numAddresses_; ++i) {
         const std::string symbol = symbols.get()[i];
-        frames_.push_back(describeFrame(symbol));
-        frameNames_.push_back(frameName(symbol));
+        const FrameSymbol frame(symbol);
+        // A C++ name is shown demangled, anything else as the platform wrote it.
+        frames_.push_back(frame.demangled.empty() ? symbol : frame.demangled);
+        frameNames_.push_back(frame.name());
     }
     return frames_;
 }
 
-std::string Error::frameName(const std::string& symbol) {
-    const std::string raw = rawName(symbol);
-    if (raw.empty()) return raw;
-    const std::string name = demangle(raw);
-    return name.empty() ? raw : name;
-}
+std::string Error::frameName(const std::string& symbol) { return FrameSymbol(symbol).name(); }
 
 std::string Error::toString() const {
     std::string s = name();
