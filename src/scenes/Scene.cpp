@@ -230,18 +230,15 @@ void Scene::updateParalax(double) {
     const double right = _layerBoky->x() + sKrytkaRight->x() * sx;
     const double top = _layerBoky->y() + sKrytkaTop->y() * sy;
     const double bottom = _layerBoky->y() + sKrytkaBottom->y() * sy;
-    for (Image* corner : {sRohTL.get(), sRohBL.get()}) {
-        if (corner) corner->setX(left);
-    }
-    for (Image* corner : {sRohTR.get(), sRohBR.get()}) {
-        if (corner) corner->setX(right);
-    }
-    for (Image* corner : {sRohTL.get(), sRohTR.get()}) {
-        if (corner) corner->setY(top);
-    }
-    for (Image* corner : {sRohBL.get(), sRohBR.get()}) {
-        if (corner) corner->setY(bottom);
-    }
+    const auto place = [](Image* corner, double x, double y) {
+        if (!corner) return;
+        corner->setX(x);
+        corner->setY(y);
+    };
+    place(sRohTL.get(), left, top);
+    place(sRohTR.get(), right, top);
+    place(sRohBL.get(), left, bottom);
+    place(sRohBR.get(), right, bottom);
 }
 
 void Scene::coverSize(double& width, double& height) const {
