@@ -254,12 +254,6 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
 
 class SideBarsOnScreen : public SideBars, public ::testing::WithParamInterface<PictureCase> {
 protected:
-    // A frame drawn now, without time passing.
-    lang::Ref<BitmapData> drawn() {
-        engine::core::Engine::current()->render();
-        return screenshot();
-    }
-
     struct Totals {
         long edgeDrawn = 0;  // pixels of the artwork's edge rows on which the level draws
         int cardsSeen = 0;   // pictures in which the title card was on the stage
@@ -275,9 +269,9 @@ protected:
         // The star field moves on as it is drawn: it holds still for the two pictures.
         const double starSpeed = display::Hvezdy::speed;
         display::Hvezdy::speed = 0;
-        const lang::Ref<BitmapData> framed = drawn();
+        const lang::Ref<BitmapData> framed = drawnNow();
         Scene::_layerBoky->setVisible(false);
-        const lang::Ref<BitmapData> open = drawn();  // what the scene draws under the bars
+        const lang::Ref<BitmapData> open = drawnNow();  // what the scene draws under the bars
         Scene::_layerBoky->setVisible(true);
         display::Hvezdy::speed = starSpeed;
         const int w = framed->width(), h = framed->height();

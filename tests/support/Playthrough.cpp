@@ -175,6 +175,11 @@ lang::Ref<host::display::BitmapData> Playthrough::screenshot() {
     return picture;
 }
 
+lang::Ref<host::display::BitmapData> Playthrough::drawnNow() {
+    engine::core::Engine::current()->render();
+    return screenshot();
+}
+
 void Playthrough::advance(double seconds) {
     const auto frames = std::max<long>(1, std::lround(seconds / kFrame));
     for (long i = 0; i < frames; ++i) step();

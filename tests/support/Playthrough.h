@@ -94,6 +94,9 @@ protected:
     // The last frame the engine presented, stage-sized (after useGl), or the window's picture as
     // it is composed now (after useWindow).
     lang::Ref<host::display::BitmapData> screenshot();
+    // The stage drawn now, without time passing (after useGl): a second picture of the same
+    // moment, say with a layer hidden.
+    lang::Ref<host::display::BitmapData> drawnNow();
 
     // Runs frames of 1/60 s for `seconds` (at least one frame).
     void advance(double seconds);

@@ -10,7 +10,6 @@
 
 #include "core/Assets.h"
 #include "core/Global.h"
-#include "engine/core/Engine.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Stage.h"
 #include "host/display/BitmapData.h"
@@ -53,17 +52,14 @@ TEST_P(StarrySky, TheStarFieldShowsAsLightSpecksOnTheDarkSky) {
     runtime.stage().setStageSize(480, 360);
     boot(s.scene, s.arrival, {.resumeLevel = s.resumeLevel, .maxLevel = s.resumeLevel});
     fadeEnd();
-    engine::core::Engine& engine = *engine::core::Engine::current();
     scenes::Scene* scene = core::Global::currentScene.get();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(scene->_layerHvezdy && scene->AnimSkretLayer) << "the scene shows no star field";
 
     // The same frame drawn twice, with and without the star field.
-    engine.render();
-    const auto withStars = screenshot();
+    const auto withStars = drawnNow();
     scene->_layerHvezdy->setVisible(false);
-    engine.render();
-    const auto withoutStars = screenshot();
+    const auto withoutStars = drawnNow();
     scene->_layerHvezdy->setVisible(true);
     ASSERT_TRUE(withStars && withoutStars);
 
