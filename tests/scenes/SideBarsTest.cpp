@@ -33,6 +33,7 @@
 #include "levelgen/Art.h"
 #include "levelgen/Description.h"
 #include "scenes/Scene.h"
+#include "support/Cells.h"
 #include "support/Playthrough.h"
 
 namespace {
@@ -95,33 +96,21 @@ protected:
             ASSERT_TRUE(bar->visible() && bar->parent() == Scene::_layerBoky.get());
             bars.push_back(onStage(*bar));
         }
-        std::vector<double> xs = {0, w, art.x, art.right()}, ys = {0, h, art.y, art.bottom()};
-        for (const Rectangle& bar : bars) {
-            xs.insert(xs.end(), {bar.x, bar.right()});
-            ys.insert(ys.end(), {bar.y, bar.bottom()});
-        }
-        auto cuts = [](std::vector<double>& v, double size) {
-            for (double& c : v) c = std::clamp(c, 0.0, size);
-            std::sort(v.begin(), v.end());
-            v.erase(std::unique(v.begin(), v.end(), [](double a, double b) { return b - a < 1e-7; }), v.end());
-        };
-        cuts(xs, w);
-        cuts(ys, h);
+        std::vector<Rectangle> edges = bars;
+        edges.push_back(art);
         int uncovered = 0, covered = 0;
         std::string first;
-        for (std::size_t i = 1; i < xs.size(); ++i) {
-            for (std::size_t j = 1; j < ys.size(); ++j) {
-                const double x = (xs[i - 1] + xs[i]) / 2, y = (ys[j - 1] + ys[j]) / 2;
-                const bool inside = art.contains(x, y);
-                const bool barred =
-                    std::any_of(bars.begin(), bars.end(), [&](const Rectangle& b) { return b.contains(x, y); });
-                if (inside == barred && first.empty()) {
-                    first = std::string(inside ? "covered" : "open") + " at (" + std::to_string(x) + ", " +
-                            std::to_string(y) + ")";
-                }
-                uncovered += !inside && !barred;
-                covered += inside && barred;
+        for (const host::geom::Point& middle : km2test::cellMiddles(Rectangle(0, 0, w, h), edges, 1e-7)) {
+            const double x = middle.x, y = middle.y;
+            const bool inside = art.contains(x, y);
+            const bool barred =
+                std::any_of(bars.begin(), bars.end(), [&](const Rectangle& b) { return b.contains(x, y); });
+            if (inside == barred && first.empty()) {
+                first = std::string(inside ? "covered" : "open") + " at (" + std::to_string(x) + ", " +
+                        std::to_string(y) + ")";
             }
+            uncovered += !inside && !barred;
+            covered += inside && barred;
         }
         EXPECT_EQ(uncovered, 0) << "stage outside the artwork " << describe(art) << " left open; " << first;
         EXPECT_EQ(covered, 0) << "artwork " << describe(art) << " under a bar; " << first;

@@ -28,6 +28,7 @@
 #include "display/TimelineTestSupport.h"
 #include "engine/animation/Juggler.h"
 #include "engine/display/Sprite.h"
+#include "support/Cells.h"
 #include "support/AssetsTestSupport.h"
 #include "support/Statics.h"
 
@@ -656,26 +657,16 @@ Box boxOf(const host::geom::Rectangle& r) { return {r.x, r.y, r.x + r.width, r.y
 
 // Whether the boxes together cover `area`; otherwise `hole` is a point of it that none covers.
 bool covers(const std::vector<Box>& parts, const Box& area, host::geom::Point& hole) {
-    std::vector<double> xs{area.left, area.right}, ys{area.top, area.bottom};
-    for (const Box& b : parts) {
-        if (b.left > area.left && b.left < area.right) xs.push_back(b.left);
-        if (b.right > area.left && b.right < area.right) xs.push_back(b.right);
-        if (b.top > area.top && b.top < area.bottom) ys.push_back(b.top);
-        if (b.bottom > area.top && b.bottom < area.bottom) ys.push_back(b.bottom);
-    }
-    std::sort(xs.begin(), xs.end());
-    std::sort(ys.begin(), ys.end());
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
-            if (xs[i + 1] - xs[i] < 1e-6 || ys[k + 1] - ys[k] < 1e-6) continue;
-            const double x = (xs[i] + xs[i + 1]) / 2, y = (ys[k] + ys[k + 1]) / 2;
-            const bool covered = std::any_of(parts.begin(), parts.end(), [&](const Box& b) {
-                return x > b.left && x < b.right && y > b.top && y < b.bottom;
-            });
-            if (!covered) {
-                hole = {x, y};
-                return false;
-            }
+    const auto rectangle = [](const Box& b) { return host::geom::Rectangle(b.left, b.top, b.right - b.left, b.bottom - b.top); };
+    std::vector<host::geom::Rectangle> edges;
+    for (const Box& b : parts) edges.push_back(rectangle(b));
+    for (const host::geom::Point& middle : km2test::cellMiddles(rectangle(area), edges, 1e-6)) {
+        const bool covered = std::any_of(parts.begin(), parts.end(), [&](const Box& b) {
+            return middle.x > b.left && middle.x < b.right && middle.y > b.top && middle.y < b.bottom;
+        });
+        if (!covered) {
+            hole = middle;
+            return false;
         }
     }
     return true;
