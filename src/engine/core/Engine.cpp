@@ -309,6 +309,7 @@ void Engine::showFatalError(const std::string& message) {
     mNativeStage->addChild(Ref<host::display::DisplayObject>(mNativeOverlay.get()));
     updateNativeOverlay();
     mNativeOverlay->addChild(Ref<host::display::DisplayObject>(textField.get()));
+    mFatalErrorShown = true;
     stop();
 }
 

@@ -116,6 +116,8 @@ public:
     // at (stage height - box height) / 4.5 from the top); time stops, rendering goes on. A tab
     // in the message shows as four spaces (the indent of a stack trace's lines).
     void showFatalError(const std::string& message);
+    // Whether the box has been shown: it stays up until the instance goes, so the run ended in it.
+    bool fatalErrorShown() const noexcept { return mFatalErrorShown; }
     // The statistics display on top of the stage, made when first shown, scaled by `scale` and
     // placed by the alignments ("left"/"right", "top"/"bottom", anything else centred). Without
     // a context it is shown once the root exists.
@@ -243,6 +245,7 @@ private:
     bool mRendering = false;
     bool mSupportHighResolutions = false;
     bool mDisposed = false;
+    bool mFatalErrorShown = false;
     std::unique_ptr<utils::memory::Memory> mHeapMemory;
     host::geom::Rectangle mViewPort;
     host::geom::Rectangle mPreviousViewPort;

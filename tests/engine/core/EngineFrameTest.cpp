@@ -94,9 +94,11 @@ TEST_F(EngineTest, AnErrorInTheUpdateShowsTheRedBoxAndLaterFramesOnlyRender) {
                                    ++calls;
                                    throw lang::RangeError("Bad frame index");
                                }));
+    EXPECT_FALSE(engine->fatalErrorShown());
 
     frame();
     EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(engine->fatalErrorShown());  // what the executable's exit status reads
     EXPECT_EQ(device().presents, 1);  // the failing frame is still drawn
     EXPECT_FALSE(engine->isStarted());
     EXPECT_TRUE(engine->isRendering());
