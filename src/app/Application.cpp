@@ -108,6 +108,10 @@ int Application::run() {
             return 1;
         }
     }
+    if (fatalErrorCheck_ && fatalErrorCheck_()) {
+        err_ << "kelpmoor2: the run ended in a fatal error (exit status " << kFatalErrorStatus << ")\n";
+        return kFatalErrorStatus;
+    }
     return 0;
 }
 

@@ -21,6 +21,11 @@
 //
 // The screenshot is the whole stage as shown: stage colour, the last presented back buffer at
 // the Stage3D's position, and the native overlay on top; drawable-sized for a window.
+//
+// The fatal-error check is asked once the loop has ended (after the screenshot is written):
+// when the run ended in the game's fatal-error box, the run's status is kFatalErrorStatus, so a
+// script sees the failure while the screenshot still shows the box. The box does not end the loop:
+// a window keeps showing it until it is closed.
 
 #include <functional>
 #include <iosfwd>
@@ -45,6 +50,11 @@ namespace app {
 class Application {
 public:
     using Start = std::function<void(Application&)>;
+    using FatalErrorCheck = std::function<bool()>;
+
+    // The status of a run that ended in the fatal-error box: 1 says that no usable result came
+    // (the start-up failed, the screenshot was not written), 2 that an option was unusable.
+    static constexpr int kFatalErrorStatus = 3;
 
     explicit Application(CommandLine::Options options);
     Application(CommandLine::Options options, std::ostream& out, std::ostream& err);
@@ -53,9 +63,11 @@ public:
     Application& operator=(const Application&) = delete;
 
     void setStart(Start start) { start_ = std::move(start); }
+    void setFatalErrorCheck(FatalErrorCheck check) { fatalErrorCheck_ = std::move(check); }
 
     // Runs the whole application; returns the process exit code (0, 1 for a failure at run time,
-    // 2 for an unusable option value such as a missing data directory).
+    // 2 for an unusable option value such as a missing data directory, kFatalErrorStatus for a
+    // run that ended in the fatal-error box).
     int run();
 
     // Valid from the start-up hook on.
@@ -87,6 +99,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     Start start_;
+    FatalErrorCheck fatalErrorCheck_;
     std::unique_ptr<host::Runtime> runtime_;
     lang::Ref<host::display::Stage3D> stage3D_;
     bool servicesInstalled_ = false;

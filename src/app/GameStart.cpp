@@ -20,6 +20,15 @@ std::string GameStart::missingLevelData(const std::string& dataRoot) {
     return std::filesystem::is_regular_file(pack, ec) ? std::string() : pack.string();
 }
 
+void GameStart::attach(Application& application) {
+    application.setStart([this](Application& app) { (*this)(app); });
+    application.setFatalErrorCheck([this] { return fatalErrorShown(); });
+}
+
+bool GameStart::fatalErrorShown() const {
+    return main_ && main_->mEngine && main_->mEngine->fatalErrorShown();
+}
+
 void GameStart::operator()(Application& application) {
     if (!application.options().dataDirectory.empty()) {
         host::filesystem::File::setApplicationDirectory(application.options().dataDirectory);

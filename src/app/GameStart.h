@@ -23,9 +23,16 @@ public:
     // the level data is there.
     static std::string missingLevelData(const std::string& dataRoot);
 
+    // Makes `application` run the game: this object as its start-up hook and the engine's
+    // fatal-error box as its fatal-error check. This object must outlive the application's run.
+    void attach(Application& application);
+
     // The start-up hook: the game's hooks and log, the data root as the application directory,
     // and Main added to the native stage (which starts it).
     void operator()(Application& application);
+    // Whether the engine Main made shows its fatal-error box (a damaged pack, an error escaping a
+    // frame, a refused device); false before the engine exists and after stop().
+    bool fatalErrorShown() const;
     // Disposes the engine Main made and lets go of the game (before the application takes its
     // runtime down).
     void stop();

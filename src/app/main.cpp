@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     // disposed) before the application takes its runtime down.
     app::GameStart game;
     app::Application application(options);
-    application.setStart([&game](app::Application& app) { game(app); });
+    game.attach(application);
     const int code = application.run();
     game.stop();
     return code;

@@ -1,5 +1,6 @@
 // kelpmoor2 runs the game: it refuses a data root without level data, naming the file it looked
-// for, and with level data goes from the loader to the first scene.
+// for, with level data goes from the loader to the first scene, and with damaged level data ends
+// in the fatal-error box and a failing status.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@
 #include "app/Application.h"
 #include "app/GameStart.h"
 #include "core/Global.h"
+#include "engine/core/Engine.h"
+#include "host/display/Sprite.h"
+#include "host/display/Stage.h"
+#include "host/text/TextField.h"
+#include "lvl/LevelWriter.h"
+#include "support/Golden.h"
 #include "support/ShellFixture.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TraceCapture.h"
@@ -41,7 +48,7 @@ TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
     GameStart game;
     {
         app::Application application(options, out, err);
-        application.setStart([&game](app::Application& a) { game(a); });
+        game.attach(application);
         EXPECT_EQ(application.run(), 0) << err.str();
         ASSERT_TRUE(core::Global::currentScene);
         EXPECT_EQ(core::Global::currentLevel, "Logo");
@@ -68,7 +75,7 @@ TEST(GameStart, ADeviceLostAfterNFramesIsRestoredAndTheGameRunsOn) {
     GameStart game;
     {
         app::Application application(options, out, err);
-        application.setStart([&game](app::Application& a) { game(a); });
+        game.attach(application);
         EXPECT_EQ(application.run(), 0) << err.str();
         EXPECT_NE(trace.text().find("[kelpmoor2] the GPU device is lost after 90 frames"), std::string::npos);
         EXPECT_NE(trace.text().find("will restoreContext"), std::string::npos);
@@ -79,6 +86,55 @@ TEST(GameStart, ADeviceLostAfterNFramesIsRestoredAndTheGameRunsOn) {
         EXPECT_TRUE(core::Global::instance().kelpmoorRoot->visible());
         EXPECT_FALSE(game.main()->LoaderVerov);
         game.stop();
+    }
+}
+
+// A damaged pack stops the game at the fatal-error box. The run still writes the screenshot with
+// the box in it, then fails with its own status, so a script that only looks at the status sees it.
+TEST(GameStart, AHeadlessRunOnDamagedLevelDataWritesTheBoxAndFails) {
+    km2test::TraceCapture trace;
+    km2test::TemporaryDirectory dir;
+    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
+    km2test::writeEmptyLevel(data, "Univerzal");
+    km2test::writeEmptyLevel(data, "Logo");
+    lvl::LevelWriter(lvl::LevelWriter::NoHeader{}).raw(std::string_view("LVM")).save(data / "rgba/Logo_A.lvl");
+    std::string error;
+    app::CommandLine::Options options;
+    ASSERT_TRUE(app::CommandLine::parse({"--headless", "--frames", "30", "--screenshot", dir.file("shot.png"),
+                                         "--services", "none", "--data", dir.path(), "--storage", dir.file("storage")},
+                                        options, error))
+        << error;
+    std::ostringstream out, err;
+    GameStart game;
+    {
+        app::Application application(options, out, err);
+        game.attach(application);
+        // The documented status: neither success nor 2 (bad arguments, no level data).
+        EXPECT_EQ(application.run(), 3) << err.str();
+        EXPECT_NE(err.str().find("the run ended in a fatal error (exit status 3)"), std::string::npos) << err.str();
+        EXPECT_NE(out.str().find("screenshot written"), std::string::npos) << out.str();
+        ASSERT_TRUE(game.fatalErrorShown());
+
+        // The box as the engine placed it, and the written picture showing it there.
+        host::display::Sprite* overlay = game.main()->mEngine->nativeOverlay();
+        ASSERT_TRUE(overlay && overlay->numChildren() > 0);
+        auto* box = dynamic_cast<host::text::TextField*>(overlay->getChildAt(overlay->numChildren() - 1).get());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text().rfind("Invalid LVL file! (header 4C 56 4D in rgba/Logo_A at 3)", 0), 0u) << box->text();
+        const auto bounds = box->getBounds(&application.nativeStage());
+        const auto shot = km2test::readPng(options.screenshot);
+        ASSERT_TRUE(shot) << "no screenshot at " << options.screenshot;
+        ASSERT_EQ(shot->width(), application.nativeStage().stageWidth());
+        const int x0 = static_cast<int>(bounds.x), y0 = static_cast<int>(bounds.y);
+        const int x1 = static_cast<int>(bounds.x + bounds.width), y1 = static_cast<int>(bounds.y + bounds.height);
+        ASSERT_GT(x1 - x0, 100);
+        ASSERT_GT(y1 - y0, 10);
+        int red = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) red += shot->getPixel32(x, y) == 0xFFAA0000u;
+        EXPECT_GT(red, (x1 - x0) * (y1 - y0) / 2);
+        game.stop();
+        EXPECT_FALSE(game.fatalErrorShown());
     }
 }
 
