@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "com/gpu/utils/MiniAssembler.h"
+#include <string_view>
+
+#include "support/ShaderTable.h"
 
 namespace km2test {
 
 std::vector<std::uint8_t> agal(const char* mode, const std::string& source, std::uint32_t version) {
-    com::gpu::utils::MiniAssembler assembler;
-    auto code = assembler.assemble(mode, source, version);
-    EXPECT_EQ(assembler.error(), "") << source;
-    return code ? code->bytes() : std::vector<std::uint8_t>();
+    const std::string key = shaders::key(source);
+    for (const shaders::Assembled& s : shaders::table()) {
+        if (s.version == version && std::string_view(s.mode) == mode && key == s.key) {
+            return std::vector<std::uint8_t>(s.bytes, s.bytes + s.size);
+        }
+    }
+    ADD_FAILURE() << "this " << mode << " program was not assembled with the tests; add to tests/support/ShaderTexts.def:\n"
+                  << "KM2_SHADER(\"" << mode << "\", " << version << ", " << shaders::literal(key) << ")";
+    return {};
 }
 
 lang::Ref<host::display3D::Program3D> program(host::display3D::Context3D& context, const std::string& vertex,

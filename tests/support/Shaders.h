@@ -1,6 +1,7 @@
 #pragma once
-// Shader programs for GPU tests, written in assembly text and assembled by the engine's
-// assembler; an assembly error fails the test.
+// Shader programs for GPU tests, written in assembly text. The host tests link no engine: the text
+// is looked up in the programs that the engine's assembler made of support/ShaderTexts.def when
+// the tests were built (support/ShaderTable.h). A text missing from that list fails the test.
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 # The harness. Lang and host: km2_testsupport; the engine: km2_testsupport_engine; the extension:
 # km2_testsupport_extension; the game: km2_testsupport_game; level data: km2_testsupport_lvl;
-# shader assembly: km2_testsupport_shaders. The mains (TestMain.cpp with LeakCheck.cpp) are
+# the host tests' shaders: km2_testsupport_shaders. The mains (TestMain.cpp with LeakCheck.cpp) are
 # objects of each binary (see tests/CMakeLists.txt).
 target_sources(km2_testsupport PRIVATE
   ${KM2_PKG_DIR}/AppDirectories.cpp
@@ -43,3 +43,15 @@ target_sources(km2_testsupport_lvl PRIVATE
 target_sources(km2_testsupport_shaders PRIVATE
   ${KM2_PKG_DIR}/Shaders.cpp
 )
+# The shader texts of ShaderTexts.def, assembled with the engine's assembler when the tests are built.
+target_sources(km2_assemble_shaders PRIVATE
+  ${KM2_PKG_DIR}/AssembleShaders.cpp
+)
+set(KM2_TEST_SHADER_TABLE ${CMAKE_CURRENT_BINARY_DIR}/generated/ShaderTable.cpp)
+add_custom_command(OUTPUT ${KM2_TEST_SHADER_TABLE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+  COMMAND km2_assemble_shaders ${KM2_TEST_SHADER_TABLE}
+  DEPENDS km2_assemble_shaders
+  COMMENT "Assembling the shaders of the host tests"
+  VERBATIM)
+target_sources(km2_testsupport_shaders PRIVATE ${KM2_TEST_SHADER_TABLE})
