@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -321,6 +322,14 @@ INSTANTIATE_TEST_SUITE_P(Models, DeviceCheck,
                                            DeviceCase{"iPhone OS 7.1 iPhone4,1", true},
                                            DeviceCase{"iPhone OS 16.1 iPhone14,2", false},
                                            DeviceCase{"iPhone OS 15.0 iPad13,1", false},
-                                           DeviceCase{"Linux 6.1.0", false}));
+                                           DeviceCase{"Linux 6.1.0", false}),
+                         // "iPhone_OS_9_3_5_iPod5_1": the system string with its separators as underscores.
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) {
+                             std::string name = info.param.os;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](unsigned char ch) { return std::isalnum(ch) == 0; }, '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -14,7 +14,7 @@ if(KM2_TESTS)
   include(GoogleTest)
   add_executable(km2_tests_bench ${KM2_PKG_DIR}/AllocationCounterTest.cpp)
   target_link_libraries(km2_tests_bench PRIVATE km2_bench_support GTest::gtest_main)
-  gtest_discover_tests(km2_tests_bench DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(km2_tests_bench DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)  # names as in tests/CMakeLists.txt
 endif()
 # The raw-GL quad baseline the GPU and engine benchmarks compare against; kept apart so that
 # linking it does not bring the counting operator new along.

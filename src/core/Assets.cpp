@@ -443,13 +443,13 @@ std::string Assets::wherePack() const {
 void Assets::report(const lang::Error& error, const std::string& detail) {
     const std::string message = detail.empty() ? error.message() : error.message() + " (" + detail + ")";
     // The log keeps every frame, addresses and all; the box shows those with names.
-    game::log("[ASSETS]" + message + " " + error.getStackTrace());
+    game::log("[ASSETS] " + message + " " + error.getStackTrace());
     if (engine::core::Engine* engine = engine::core::Engine::current())
         engine->showFatalError(message + " " + error.getNamedStackTrace());
 }
 
 void Assets::report(const std::string& text) {
-    game::log("[ASSETS]" + text);
+    game::log("[ASSETS] " + text);
     if (engine::core::Engine* engine = engine::core::Engine::current()) engine->showFatalError(text);
 }
 

@@ -321,7 +321,7 @@ TEST_F(AssetsTest, DamagedPacksFailWithAClearErrorAndStopReading) {
 
         ASSERT_EQ(runtime.reportedErrors().size(), 1u);
         EXPECT_NE(runtime.reportedErrors()[0].find(c.error), std::string::npos) << runtime.reportedErrors()[0];
-        EXPECT_TRUE(logged(std::string("[ASSETS]") + c.error));  // no engine: the error is logged
+        EXPECT_TRUE(logged(std::string("[ASSETS] ") + c.error));  // no engine: the error is logged
         if (c.logged) {
             EXPECT_TRUE(logged(c.logged));
         }
@@ -354,7 +354,7 @@ TEST_F(AssetsTest, MissingAndEscapingPacksFailInsideTheGuard) {
         runFrames(2);
         ASSERT_EQ(runtime.reportedErrors().size(), 1u);
         EXPECT_NE(runtime.reportedErrors()[0].find(c.error), std::string::npos) << runtime.reportedErrors()[0];
-        EXPECT_TRUE(logged(std::string("[ASSETS]") + c.error));
+        EXPECT_TRUE(logged(std::string("[ASSETS] ") + c.error));
         EXPECT_TRUE(Assets::mPoolStrings[1].isNull());
         EXPECT_FALSE(assets().fs);
     }
@@ -485,7 +485,7 @@ TEST_F(AssetsEngineTest, ErrorsGoToTheFatalErrorDisplayNamingThePackAndTheFault)
             EXPECT_GT(line.size(), 7u) << "a frame without a name";
             EXPECT_EQ(line.find("0x"), std::string::npos) << line;  // no raw addresses
         }
-        EXPECT_TRUE(logged(std::string("[ASSETS]") + c.message + "\n\tat ")) << trace.text();
+        EXPECT_TRUE(logged(std::string("[ASSETS] ") + c.message + "\n\tat ")) << trace.text();
     }
 }
 

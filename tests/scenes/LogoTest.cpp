@@ -106,7 +106,13 @@ TEST_P(LogoResume, TheSavedResumeSlotDecidesTheNextScene) {
 INSTANTIATE_TEST_SUITE_P(Slots, LogoResume,
                          ::testing::Values(ResumeCase{0, "Intro", false}, ResumeCase{1, "Poklop", true},
                                            ResumeCase{10, "Majak", true}, ResumeCase{12, "Intro", false},
-                                           ResumeCase{-1, "Intro", false}));
+                                           ResumeCase{-1, "Intro", false}),
+                         // "Slot10ToMajak", "NoSlotToIntro"
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) {
+                             const ResumeCase& c = info.param;
+                             return (c.slot < 0 ? std::string("NoSlot") : "Slot" + std::to_string(c.slot)) + "To" +
+                                    c.next;
+                         });
 
 TEST_F(LogoPlay, BeforeTheLogoRestsItCannotBeTappedAndTheBackgroundOnlyLogs) {
     boot("Logo");

@@ -701,7 +701,10 @@ TEST_P(MajakSailorGetsUp, AndTheDepartureStillCompletes) {
     EXPECT_EQ(majak().iNastup, 2) << "gnome and dog, counted once each";
 }
 
-INSTANTIATE_TEST_SUITE_P(Majak, MajakSailorGetsUp, ::testing::Values(5, 3, 2));
+INSTANTIATE_TEST_SUITE_P(Majak, MajakSailorGetsUp, ::testing::Values(5, 3, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "AtStop" + std::to_string(info.param);
+                         });
 
 TEST_F(MajakPlay, TheSailorGettingUpWhileTheGnomeWalksToTheBoatWaitsAndTheyBoardThere) {
     firstVisit();

@@ -265,7 +265,12 @@ TEST_P(SopouchKlik1, TheResultDependsOnHowFarBeetleOneWalked) {
 
 INSTANTIATE_TEST_SUITE_P(Sopouch, SopouchKlik1,
                          ::testing::Values(KlikCase{100, 1, 2}, KlikCase{120, 1, 3}, KlikCase{120, 2, 2},
-                                           KlikCase{236, 2, 3}));
+                                           KlikCase{236, 2, 3}),
+                         // "Carrier120Beetle2"
+                         [](const ::testing::TestParamInfo<KlikCase>& info) {
+                             return "Carrier" + std::to_string(info.param.carrierFrame) + "Beetle" +
+                                    std::to_string(info.param.beetleFrame);
+                         });
 
 TEST_F(SopouchPlay, BeetleOneFallsOrIsCaught) {
     arrive();

@@ -278,7 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
     Tuleni, TuleniWalkOff,
     ::testing::Values(WalkOff{"Majak", {.tuleniBalonek = 1, .majakBalonek = 3, .vidle = 2, .fukNavic = 2}, {1, 3, 2, 2}},
                       WalkOff{"Majak", {.tuleniBalonek = 6, .majakBalonek = 1}, {6, 1, 1, 0}},
-                      WalkOff{"", {.tuleniBalonek = 1, .majakBalonek = 1, .vidle = 2, .fukNavic = 5}, {3, 3, 1, 0}}));
+                      WalkOff{"", {.tuleniBalonek = 1, .majakBalonek = 1, .vidle = 2, .fukNavic = 5}, {3, 3, 1, 0}}),
+    // "FromMajakBalloons6And1": the arrival and the two balloon tables before the walk.
+    [](const ::testing::TestParamInfo<WalkOff>& info) {
+        const WalkOff& c = info.param;
+        return (*c.arrival ? std::string("From") + c.arrival : std::string("NoArrival")) + "Balloons" +
+               std::to_string(c.before.tuleniBalonek) + "And" + std::to_string(c.before.majakBalonek);
+    });
 
 // ---------------------------------------------------------------------------------------------
 // The pitchfork and the feeding
