@@ -35,6 +35,7 @@ void Intro::onInit() {
     display::Hvezdy::speed = 0;
 
     addBoky();
+    _layerBoky->setVisible(false);
     mGlobal.zatmeni(false, 3.6);
     host::system::System::pauseForGCIfCollectionImminent(0);
     updateParalax(0);
@@ -88,6 +89,7 @@ void Intro::cut(const lang::String& position) {
         focusTo(0, 0, 0, false, false, false);
         setZoomEnabled(false);
         _layerScene->nextFrame();
+        _layerBoky->setVisible(false);
         mGlobal.zatmeni(false, 0.4, nullptr, "Vesmir", false);
     } else if (position == "Leti") {
         _layerScene->nextFrame();

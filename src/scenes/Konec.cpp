@@ -63,6 +63,7 @@ void Konec::onInit() {
     display::Hvezdy::speed = (display::Hvezdy::defaultSpeed() + 0.0000005) * -10;
 
     addBoky();
+    _layerBoky->setVisible(false);
     mGlobal.zatmeni(false, 3.6);
     host::system::System::pauseForGCIfCollectionImminent(0);
     updateParalax(0);
@@ -132,6 +133,7 @@ void Konec::cut(const lang::String& position) {
         mGlobal.zatmeni(false, 0.9, nullptr, "Let2B");
         display::Hvezdy::rotSpeed = 0.0001;
         display::Hvezdy::speed = 0;
+        _layerBoky->setVisible(false);
     } else if (position == "Prilet") {
         _layerBoky->setVisible(true);
         _layerScene->nextFrame();

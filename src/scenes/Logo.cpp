@@ -38,6 +38,7 @@ void Logo::onInit() {
     display::Hvezdy::speed = 0;
 
     addBoky();
+    _layerBoky->setVisible(false);
     _layerScene->setTouchableRecursive(true);
     mGlobal.zatmeni(false, 1.6);
     host::system::System::pauseForGCIfCollectionImminent(0);

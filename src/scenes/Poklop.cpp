@@ -372,6 +372,7 @@ void Poklop::cut(const lang::String& position) {
         _focusZoom = 0;
         setZoomEnabled(false);
         mGlobal.zatmeni(false, 0.4, nullptr, "Choros", false);
+        if (_layerBoky) _layerBoky->setVisible(false);
     } else if (position == "ZChorose") {
         if (_layerSceneVesmir) _layerSceneVesmir->nextFrame();
         focusTo(0, 0, 0.2, false, false, false);
@@ -410,8 +411,6 @@ void Poklop::initSceneVesmir() {
     _layerScene = lang::as<display::TimelineSprite>(core::Assets::getTimelineObject("Vesmir", false));
     _layerSceneVesmir = firstMovie(_layerScene.get());
     addMainLayer(_layerScene.get(), true);
-    // The new layer went on top: the bars and corners go back over it, round its artwork.
-    addBoky();
     updateParalax(0);
 }
 

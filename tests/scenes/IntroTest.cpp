@@ -33,7 +33,7 @@ TEST_F(IntroPlay, OpeningLandingCutsAndExit) {
     EXPECT_TRUE(heard("focusTo(0, 0, 0, false, false, false)")) << dump();
     EXPECT_TRUE(heard("zoomEnabled(false)")) << dump();
     EXPECT_EQ(core::Global::mSensors.size(), 1u) << "only the background";
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible()) << "black bars round the artwork in space too";
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible()) << "the opening flight runs the stars across the whole window";
 
     ASSERT_TRUE(until("PristaniStart")) << dump();
     EXPECT_EQ(calls("zatmeni").back(), "zatmeni(true, 0.3, null, null, false)");
@@ -74,13 +74,13 @@ TEST_F(IntroPlay, OpeningLandingCutsAndExit) {
     EXPECT_TRUE(heard(R"(play("raketa"))"));
     EXPECT_TRUE(heard(R"(play("skret"))"));
 
-    // Cut "Domek": black, the next shot (the bars stay), then back in with "Vesmir", whose own end
-    // changes nothing.
+    // Cut "Domek": black, the next shot with the bars hidden, then back in with "Vesmir", whose
+    // own end changes nothing.
     ASSERT_TRUE(until("UfouniPryc")) << dump();
     EXPECT_EQ(calls("zatmeni").back(), R"(zatmeni(true, 0.5, null, "Domek", false))");
     fadeEnd();
     EXPECT_EQ(intro()._layerScene->currentFrame(), 3);
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible());
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible());
     EXPECT_EQ(calls("zatmeni").back(), R"(zatmeni(false, 0.4, null, "Vesmir", false))");
     fadeEnd();
     EXPECT_EQ(intro()._layerScene->currentFrame(), 3);

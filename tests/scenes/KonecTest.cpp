@@ -28,7 +28,7 @@ TEST_F(KonecPlay, FromTheLighthouseThroughTheCutsAndTheCreditsToTheLogo) {
     EXPECT_TRUE(heard(R"(playSound("Konec/KelpmoorOutro2", 1))")) << dump();
     EXPECT_TRUE(calls("playAtmoLoop").empty());
     EXPECT_TRUE(heard("zatmeni(false, 3.6, null, null, false)")) << dump();
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible()) << "black bars round the artwork in space too";
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible()) << "the flight runs the stars across the whole window";
     EXPECT_EQ(enabledSensors(), Names{});
     EXPECT_TRUE(enabled("BG"));
     EXPECT_EQ(display::Hvezdy::rotSpeed, 0);
@@ -63,7 +63,7 @@ TEST_F(KonecPlay, FromTheLighthouseThroughTheCutsAndTheCreditsToTheLogo) {
     EXPECT_EQ(calls("zatmeni").back(), R"(zatmeni(true, 2.4, null, "Let2", false))");
     fadeEnd();
     EXPECT_EQ(shot(), 3);
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible());
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible());
     EXPECT_EQ(display::Hvezdy::rotSpeed, 0.0001);
     EXPECT_EQ(display::Hvezdy::speed, 0);
 

@@ -39,7 +39,7 @@ TEST_F(LogoPlay, AFirstStartGoesOnToTheIntro) {
     EXPECT_EQ(display::Hvezdy::speed, 0);
     EXPECT_EQ(display::Hvezdy::rotSpeed, 0.0001);
     ASSERT_TRUE(scene<scenes::Logo>());
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible()) << "black bars round the artwork in space too";
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible()) << "the logo floats on stars from edge to edge";
 
     // The fade's end starts the logo; it comes to rest at its label and can be tapped.
     ASSERT_TRUE(until("onZatmeni")) << dump();

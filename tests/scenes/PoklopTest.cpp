@@ -483,10 +483,10 @@ TEST_F(PoklopPlay, DepartureFliesThroughSpaceToThePlain) {
     EXPECT_EQ(p._layerScene->parent(), &p);
     EXPECT_EQ(p.scalePercent, 0);
     EXPECT_FALSE(p.zoomEnabled());
-    // The bars and corners frame the flight as well: back on top, over the new layer.
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible());
-    EXPECT_GT(p.getChildIndex(scenes::Scene::_layerBoky.get()), p.getChildIndex(p._layerScene.get()));
-    EXPECT_GT(p.getChildIndex(scenes::Scene::sRohBR.get()), p.getChildIndex(p._layerScene.get()));
+    // The flight runs the stars across the whole window: the bars are hidden, and the flight's
+    // layer went on top of everything the asteroid had, the bars and corners included.
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible());
+    EXPECT_EQ(p.getChildIndex(p._layerScene.get()), p.numChildren() - 1);
     EXPECT_EQ(core::Global::mSensors.size(), 0u) << "the sensors went with the layer";
     for (auto* field : {&p.animSkret, &p.animSkret2, &p.animRaketa, &p.animRobot, &p.animPoklop, &p.animSlahoun,
                         &p.animMsice, &p.animKokpit, &p.animSipka, &p.animSipkaMsice}) {

@@ -3,6 +3,9 @@
 // inwards from its corners, for every window shape, after resizes, in and out of full screen and
 // wherever the camera goes; drawn with OpenGL, the stage is black, the margins are black, the
 // artwork's edges show what the level draws there and the scene's title card shows.
+// The space phases hide the frame (the logo, the intro's flights, the asteroid's flight, the
+// ending until the arrival home): there the star field reaches every corner of the window, and
+// the pictures show stars beyond the artwork and no edge of a sky at its border.
 
 #include <gtest/gtest.h>
 
@@ -11,18 +14,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/Assets.h"
 #include "core/Global.h"
 #include "display/Hvezdy.h"
 #include "display/ISensor.h"
+#include "display/TimelineMemoryBlock.h"
 #include "engine/core/Engine.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Image.h"
 #include "engine/display/Stage.h"
+#include "engine/utils/memory/Memory.h"
 #include "gui/Hvezda.h"
 #include "gui/Menu.h"
 #include "host/display/BitmapData.h"
@@ -370,9 +379,236 @@ TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SideBarsOnScreen,
-                         ::testing::Values(PictureCase{"Logo", "", "", 0},
+                         ::testing::Values(PictureCase{"Poklop", "Intro", "", 0},
                                            PictureCase{"Nora", "Les", "PesStoji", 2},
                                            PictureCase{"Planina", "Poklop", "", 3}),
                          [](const auto& info) { return std::string(info.param.scene); });
+
+// ---------------------------------------------------------------------------------------------
+// The space phases
+
+// A moment of a scene: started with the arrival and progress, then run through the labels in
+// order, each followed by the end of its fade to black and of the fade back in (a cut's label
+// starts the first; the cut itself, at "onZatmeni", the second); "tap NAME" taps a sensor.
+struct Phase {
+    const char* name;
+    const char* scene;
+    const char* arrival;
+    km2test::Progress progress;
+    std::vector<std::string> labels;
+    bool barsShown;
+};
+
+void PrintTo(const Phase& p, std::ostream* os) {
+    *os << p.name;
+}
+
+// Every phase of the scenes that hide the bars for a while, on both sides of each change.
+const std::vector<Phase>& phases() {
+    static const std::vector<Phase> table = {
+        {"Logo", "Logo", "", {}, {}, false},
+        {"IntroOpening", "Intro", "Logo", {}, {}, false},
+        {"IntroLanding", "Intro", "Logo", {}, {"PristaniStrih"}, true},
+        {"IntroDomek", "Intro", "Logo", {}, {"PristaniStrih", "UfonTrha", "tap Bouda", "UfouniPryc"}, false},
+        {"IntroLeti", "Intro", "Logo", {}, {"PristaniStrih", "UfonTrha", "tap Bouda", "UfouniPryc", "Leti"}, false},
+        {"PoklopHub", "Poklop", "Intro", {1, 1}, {}, true},
+        {"PoklopFlight", "Poklop", "Budoar", {6, 6}, {"Odlet"}, false},
+        {"PoklopFall", "Poklop", "Budoar", {6, 6}, {"Odlet", "ZChorose", "Pad"}, false},
+        {"KonecStart", "Konec", "Majak", {11, 11}, {}, false},
+        {"KonecLet2", "Konec", "Majak", {11, 11}, {"Tma1", "Let1", "Usina"}, false},
+        {"KonecHome", "Konec", "Majak", {11, 11}, {"Tma1", "Let1", "Usina", "PristavaDoma"}, true},
+    };
+    return table;
+}
+
+const Phase& phaseNamed(const std::string& name) {
+    for (const Phase& phase : phases()) {
+        if (phase.name == name) return phase;
+    }
+    throw std::invalid_argument("no phase " + name);
+}
+
+std::string phaseName(const testing::TestParamInfo<Phase>& info) {
+    return info.param.name;
+}
+
+class SpacePhases : public SideBars, public ::testing::WithParamInterface<Phase> {
+protected:
+    // Starts the scene and runs it into the phase.
+    void reach(const Phase& phase) {
+        boot(phase.scene, phase.arrival, phase.progress);
+        ASSERT_TRUE(Global::currentScene) << dump();
+        fadeEnd();
+        for (const std::string& label : phase.labels) {
+            if (label.rfind("tap ", 0) == 0) {
+                tap(label.substr(4));
+                continue;
+            }
+            ASSERT_TRUE(until(label)) << label << "\n" << dump();
+            fadeEnd();
+            fadeEnd();
+        }
+    }
+
+    // The star field reaches every corner of the stage, whatever its turn: its stars fill a
+    // rectangle of the field's own space, and the largest circle about the point it turns round
+    // that fits in that rectangle, on the stage, holds the stage's four corners.
+    void expectStarsToTheCorners(const std::string& where) {
+        SCOPED_TRACE(where);
+        Scene& scene = *Global::currentScene;
+        ASSERT_TRUE(scene._layerHvezdy) << "no star field";
+        engine::display::DisplayObject& stars = *scene._layerHvezdy;
+        ASSERT_TRUE(stars.visible() && stars.parent() && stars.stage()) << "the star field is not shown";
+        EXPECT_EQ(stars.parent()->getChildIndex(&stars), 0) << "the star field is not behind everything";
+
+        const auto mesh = core::Assets::getSoundRAWMemory(display::Hvezdy::VERTEX_DATA);
+        ASSERT_TRUE(mesh && mesh->length() >= 32);
+        using engine::utils::memory::Memory;
+        double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
+        for (std::uint32_t at = mesh->head(); at + 32 <= mesh->tail(); at += 32) {
+            const double x = Memory::lf32(at), yFrom = Memory::lf32(at + 16), yTo = Memory::lf32(at + 20);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, yFrom);
+            bottom = std::max(bottom, yTo);
+        }
+        const double px = stars.pivotX(), py = stars.pivotY();
+        const double inField = std::min({px - left, right - px, py - top, bottom - py});
+        host::geom::Point pivot, step;
+        stars.localToGlobal({px, py}, pivot);
+        stars.localToGlobal({px + 1, py}, step);
+        const double reach = inField * std::hypot(step.x - pivot.x, step.y - pivot.y);
+        const double w = runtime.stage().stageWidth(), h = runtime.stage().stageHeight();
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+            EXPECT_LE(std::hypot(x - pivot.x, y - pivot.y), reach)
+                << "the stage's corner (" << x << ", " << y << ") lies beyond the stars, which reach " << reach
+                << " from (" << pivot.x << ", " << pivot.y << ")";
+        }
+    }
+
+    void expectAsTheSceneShowsIt(const Phase& phase, const std::string& where) {
+        ASSERT_TRUE(Scene::_layerBoky);
+        EXPECT_EQ(Scene::_layerBoky->visible(), phase.barsShown) << where;
+        if (phase.barsShown) {
+            expectFramed(where);
+        } else {
+            expectStarsToTheCorners(where);
+        }
+    }
+};
+
+// The bars as each scene shows or hides them, on four shapes and after resizes between them;
+// where they are hidden, stars to every corner of the window.
+TEST_P(SpacePhases, BarsFrameTheArtworkOrTheStarsFillTheWindow) {
+    const Phase& phase = GetParam();
+    const std::vector<Shape> shapes = {kShapes[0], kShapes[2], kShapes[3], kShapes[5]};
+    runtime.stage().setStageSize(shapes[0].width, shapes[0].height);
+    reach(phase);
+    if (HasFatalFailure()) return;
+    for (std::size_t i = 0; i < shapes.size() && !HasFatalFailure(); ++i) {
+        if (i > 0) resize(shapes[i].width, shapes[i].height);
+        expectAsTheSceneShowsIt(phase, std::string(i == 0 ? "started on " : "resized to ") + shapes[i].name);
+    }
+    // And the big screens of the same shapes.
+    for (const Shape& shape : shapes) {
+        resize(shape.width * 4, shape.height * 4);
+        expectAsTheSceneShowsIt(phase, std::string("resized to ") + shape.name + " x4");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SpacePhases, ::testing::ValuesIn(phases()), phaseName);
+
+bool lit(std::uint32_t argb) {
+    return !black(argb);
+}
+
+// Real pixels of the phases a player sees most of, at two common window sizes, the second after
+// a resize: in space the margins beyond the artwork show stars, and the artwork's border is no
+// edge of a sky (just inside it no more is lit than just outside, the star field being the same
+// on both sides); the asteroid itself keeps black margins.
+class SpacePhasesOnScreen : public SpacePhases {};
+
+TEST_P(SpacePhasesOnScreen, StarsBeyondTheArtworkAndNoEdgeOfSkyAtItsBorder) {
+    const Phase& phase = GetParam();
+    std::string why;
+    if (!useGl(&why)) GTEST_SKIP() << "no EGL/OpenGL 3.3 context: " << why;
+    runtime.stage().setStageSize(1600, 900);
+    reach(phase);
+    if (HasFatalFailure()) return;
+    for (const auto& [w, h] : {std::pair{1600, 900}, {1024, 768}}) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(where);
+        if (runtime.stage().stageWidth() != w) resize(w, h);
+        // Pulled back all the way, as the space phases are: every shape then has margins.
+        Scene& scene = *Global::currentScene;
+        scene.scalePercent = scene._focusZoom = 0;
+        scene._focusCam = 0;
+        scene.updateParalax(0);
+        const lang::Ref<BitmapData> picture = drawnNow();
+        // The artwork where the bars' layer lies (on it, hidden or not): the asteroid's flight has
+        // no background sensor.
+        host::geom::Point from, to;
+        Scene::_layerBoky->localToGlobal({-850, -600}, from);
+        Scene::_layerBoky->localToGlobal({850, 600}, to);
+        const Rectangle art(from.x, from.y, to.x - from.x, to.y - from.y);
+        // What lies over the art's border on purpose: the corner pieces and the menu's star.
+        std::vector<Rectangle> furniture;
+        for (auto* corner : {Scene::sRohTL.get(), Scene::sRohTR.get(), Scene::sRohBL.get(), Scene::sRohBR.get()}) {
+            furniture.push_back(onStage(*corner));
+        }
+        if (Global::instance().guiMenu && Global::instance().guiMenu->btnHvezda) {
+            furniture.push_back(onStage(*Global::instance().guiMenu->btnHvezda));
+        }
+        const auto onFurniture = [&](double x, double y) {
+            return std::any_of(furniture.begin(), furniture.end(),
+                               [&](const Rectangle& r) { return r.contains(x, y); });
+        };
+        int margin = 0, litMargin = 0;
+        int inner = 0, litInner = 0, outer = 0, litOuter = 0;
+        for (int y = 0; y < picture->height(); ++y) {
+            for (int x = 0; x < picture->width(); ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                if (onFurniture(cx, cy)) continue;
+                // Signed distance to the border, positive inside the art.
+                const double inward = std::min({cx - art.x, art.right() - cx, cy - art.y, art.bottom() - cy});
+                const bool on = lit(picture->getPixel32(x, y));
+                if (inward < -1) {
+                    ++margin;
+                    litMargin += on;
+                }
+                if (inward >= 2 && inward < 8) {
+                    ++inner;
+                    litInner += on;
+                } else if (inward <= -2 && inward > -8) {
+                    ++outer;
+                    litOuter += on;
+                }
+            }
+        }
+        if (margin == 0) {
+            ADD_FAILURE() << "no margin beyond the artwork " << describe(art) << " to look at";
+            continue;
+        }
+        if (phase.barsShown) {
+            EXPECT_EQ(litMargin, 0) << "the margins beyond the artwork " << describe(art) << " are not black";
+            continue;
+        }
+        EXPECT_GE(litMargin, 20) << "no stars in the " << margin << " pixels beyond the artwork " << describe(art);
+        // A sky over the art lights every pixel along the inside of its border.
+        ASSERT_GT(inner, 0);
+        ASSERT_GT(outer, 0);
+        const double insideShare = static_cast<double>(litInner) / inner;
+        const double outsideShare = static_cast<double>(litOuter) / outer;
+        EXPECT_LT(insideShare, outsideShare + 0.2)
+            << "an edge at the artwork's border " << describe(art) << ": " << litInner << " of " << inner
+            << " pixels lit just inside, " << litOuter << " of " << outer << " just outside";
+        EXPECT_LT(insideShare, 0.5) << litInner << " of " << inner << " pixels lit just inside the border";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SpacePhasesOnScreen,
+                         ::testing::Values(phaseNamed("Logo"), phaseNamed("IntroOpening"), phaseNamed("PoklopFlight"),
+                                           phaseNamed("KonecLet2"), phaseNamed("PoklopHub")),
+                         phaseName);
 
 }  // namespace

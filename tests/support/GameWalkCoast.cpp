@@ -91,7 +91,7 @@ void GameWalk::walkPoklopDeparture() {
     ASSERT_TRUE(until("onZatmeni")) << dump();
     ASSERT_TRUE(hub->_layerSceneVesmir) << "space replaces the asteroid\n" << dump();
     EXPECT_FALSE(hub->animSkret) << "the asteroid's layer went with its movies";
-    EXPECT_TRUE(scenes::Scene::_layerBoky->visible());
+    EXPECT_FALSE(scenes::Scene::_layerBoky->visible()) << "stars from edge to edge in the flight";
     ASSERT_TRUE(until("ZChorose")) << dump();
     ASSERT_TRUE(until("Pad")) << dump();
     ASSERT_TRUE(until("onZatmeni")) << dump();

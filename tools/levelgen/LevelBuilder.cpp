@@ -19,8 +19,12 @@ IdRanges idRangesFor(const std::string& level) {
 
 namespace {
 
-constexpr float kStarField = 3000;
-constexpr int kStars = 360;
+// The star field turns about the middle of a 3000 x 3000 tile; 3 x 3 tiles round it reach past
+// every corner of the window (the field is drawn behind the whole stage, with the side bars hidden,
+// on shapes from tall portrait to ultra-wide), at any turn.
+constexpr float kStarTile = 3000;
+constexpr int kStarTilesPerSide = 3;
+constexpr int kStarsPerTile = 360;
 // The frame of every title card: light, so that a card reads on dark and on bright art alike.
 constexpr std::uint32_t kTitleFrame = 0xe8dfc0;
 
@@ -268,8 +272,10 @@ private:
         }
     }
 
-    // The star field: small quads spread over the field's 3000 x 3000 points, each running
-    // down its own column from yFrom to yTo; texture coordinates address the whole texture.
+    // The star field: small quads spread over 3 x 3 tiles of 3000 x 3000 points centred on the
+    // field's middle tile, each star running down its own column of its tile from yFrom to yTo (so
+    // every tile has its share of stars at every moment); texture coordinates address the whole
+    // texture.
     void starField(lvl::LevelWriter& a, const Art::Region& dot) const {
         std::mt19937 random(20240611u);
         auto uniform = [&](double lo, double hi) {
@@ -280,8 +286,13 @@ private:
         const float u1 = static_cast<float>(dot.x + dot.width) / static_cast<float>(art_.width());
         const float v1 = static_cast<float>(dot.y + dot.height) / static_cast<float>(art_.height());
         lvl::ByteWriter vb, ib;
-        for (int i = 0; i < kStars; ++i) {
-            const auto x = static_cast<float>(uniform(0, kStarField));
+        const int first = -(kStarTilesPerSide / 2);
+        const int stars = kStarTilesPerSide * kStarTilesPerSide * kStarsPerTile;
+        for (int i = 0; i < stars; ++i) {
+            const int tile = i / kStarsPerTile;
+            const float left = static_cast<float>(first + tile % kStarTilesPerSide) * kStarTile;
+            const float top = static_cast<float>(first + tile / kStarTilesPerSide) * kStarTile;
+            const auto x = left + static_cast<float>(uniform(0, kStarTile));
             const auto size = static_cast<float>(uniform(4, 14));
             const auto phase = static_cast<float>(uniform(0, 1));
             const auto rate = static_cast<float>(uniform(0.4, 1.6));
@@ -289,7 +300,7 @@ private:
             for (const auto& c : corners) {
                 vb.f32(x + c[0]).f32(c[1]);
                 vb.f32(c[2]).f32(c[3]);
-                vb.f32(c[1] - size).f32(kStarField + c[1]);
+                vb.f32(top + c[1] - size).f32(top + kStarTile + c[1]);
                 vb.f32(phase).f32(rate);
             }
             const auto base = static_cast<std::uint16_t>(i * 4);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <fstream>
 #include <string>
@@ -726,12 +727,17 @@ Sight sightOf(host::geom::Point pivot, double cornerWidth, double cornerHeight, 
 }
 
 // A main layer of a scene: its frames (a movie), or the frames of its ch0 (the space flight's cuts).
+// The frames in space are shown with the side bars hidden and the star field running across the
+// whole window: they carry no background at all, since a sky over the art would end in a straight
+// edge at the art's border. Every other frame's backgrounds cover its whole art.
 struct SceneLayer {
     std::string timeline;
     bool cutsInCh0 = false;
     host::geom::Point pivot{850, 600};
-    Box area{0, 0, 1700, 1200};  // what its backgrounds must cover
+    Box area{0, 0, 1700, 1200};       // what its backgrounds must cover
+    std::set<std::int32_t> inSpace{};  // the frames in space; {kEveryFrame} for all
 };
+constexpr std::int32_t kEveryFrame = 0;
 struct SceneArt {
     std::string level;
     std::vector<SceneLayer> layers;
@@ -741,9 +747,10 @@ void PrintTo(const SceneArt& s, std::ostream* out) { *out << s.level; }
 
 const std::vector<SceneArt>& sceneArt() {
     static const std::vector<SceneArt> table = {
-        {"Logo", {{"SceneLogo"}}},
-        {"Intro", {{"SceneAll"}}},
-        {"Poklop", {{"PoklopVse"}, {"Vesmir", true}}},
+        {"Logo", {{"SceneLogo", false, {850, 600}, {0, 0, 1700, 1200}, {kEveryFrame}}}},
+        // The opening, "Domek" and "Leti" are in space; the landing (frame 2) is not.
+        {"Intro", {{"SceneAll", false, {850, 600}, {0, 0, 1700, 1200}, {1, 3, 4}}}},
+        {"Poklop", {{"PoklopVse"}, {"Vesmir", true, {850, 600}, {0, 0, 1700, 1200}, {kEveryFrame}}}},
         // The snail's room scrolls sideways (its pivot x from 50 to 850) over art from x -1700 to
         // 1700; its foreground layer covers nothing on purpose. The title card is checked at the
         // opening position.
@@ -758,7 +765,8 @@ const std::vector<SceneArt>& sceneArt() {
         {"Nora", {{"NoraVse"}}},
         {"Majak", {{"MajakVse"}}},
         {"Tuleni", {{"TuleniVse"}}},
-        {"Konec", {{"SceneKonec"}}},
+        // In space until the arrival at home (frame 4).
+        {"Konec", {{"SceneKonec", false, {850, 600}, {0, 0, 1700, 1200}, {1, 2, 3}}}},
     };
     return table;
 }
@@ -785,7 +793,6 @@ TEST_P(EveryScenesArt, BackgroundsCoverTheArtAndTitleCardsLieWhereEveryWindowSho
     for (const auto& [name, id] : Assets::mImageNameIDs)
         if (name.rfind(scene.level + "/Pozadi/", 0) == 0) backdrops.push_back(Assets::getSubTexture(name).get());
     const engine::textures::Texture* titleFrame = Assets::getSubTexture(scene.level + "/Titulek").get();
-    ASSERT_FALSE(backdrops.empty()) << "no background pictures";
     ASSERT_NE(titleFrame, nullptr) << "no title card";
 
     const auto corner = Assets::getSubTexture("Univerzal/Gui/RohTL");
@@ -825,6 +832,11 @@ TEST_P(EveryScenesArt, BackgroundsCoverTheArtAndTitleCardsLieWhereEveryWindowSho
                     EXPECT_FALSE(hidden.overlaps(card)) << "title card at " << card << " under " << hidden;
             }
             EXPECT_GE(titles, 1) << "no title card";
+            if (layer.inSpace.count(kEveryFrame) || layer.inSpace.count(frame)) {
+                EXPECT_TRUE(background.empty())
+                    << "a background at " << background.front() << " in space, where the stars run edge to edge";
+                continue;
+            }
             host::geom::Point hole;
             EXPECT_TRUE(covers(background, layer.area, hole))
                 << "the backgrounds leave (" << hole.x << ", " << hole.y << ") of " << layer.area << " uncovered";
