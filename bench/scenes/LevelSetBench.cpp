@@ -8,13 +8,17 @@
 //       "frames" says how many of the 120 were the scene's (some leave on their own). The survey
 //       that picks the scene below.
 //   BM_BusiestSceneFrame/null, /gl
-//       a frame of the busiest scene (kBusiest) against the limit: a frame of as many plain images
-//       (support/PlainImages, one texture, all in one draw) as that frame draws objects, on the
-//       same device. null: main-thread CPU time, "cpu_ratio" = scene / plain; gl (EGL
-//       surfaceless, waiting for the GPU each frame; skipped where there is no GL): wall time,
-//       "ratio" = scene / plain and "cpu_ratio", and "ratio_same_area" against as many plain
-//       images that together cover as much of the stage as the scene's objects ("screens").
-//       Also the heap allocations per scene frame ("allocs").
+//       a frame of the busiest arrival of the survey (the row's label names it) against the limit:
+//       a frame of as many plain images (support/PlainImages, one texture, all in one draw) as
+//       that frame draws objects, on the same device. The busiest is chosen when the row runs,
+//       from the survey's figures (the survey rows that a filter left out are surveyed then), by
+//       what the device's frame costs: on the null device the most drawn objects (the CPU walks,
+//       batches and moves each one), on GL the most drawn area (the pixels dominate). null:
+//       main-thread CPU time, "cpu_ratio" = scene / plain; gl (EGL surfaceless, waiting for the
+//       GPU each frame; skipped where there is no GL): wall time, "ratio" = scene / plain and
+//       "cpu_ratio", and "ratio_same_area" against as many plain images that together cover as
+//       much of the stage as the scene's objects ("screens"). Also the heap allocations per scene
+//       frame ("allocs").
 //   BM_LevelSwitch/null, /gl
 //       between two real levels, "Les" and "Nora" in turn: the request (the running scene and its
 //       level released), the other level loaded, its scene started and its first frame, on the
@@ -32,8 +36,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Global.h"
@@ -66,14 +72,8 @@ const std::vector<Arrival> kArrivals = {
     {"Majak", "Tuleni"},    {"Majak", "TuleniBalon"},    {"Tuleni", "Majak"},      {"Konec", "Majak"},
 };
 
-// The busiest scene, from the survey rows: the forest at the arrival from the plain draws 146
-// objects (1.1 stages of area), the most of the 24 arrivals; next come the forest from the burrow
-// (140), the hub asteroid (126 to 129), the boiler room (113) and the pipe chamber (110). The forest is the
-// level with the most art on its one main layer, and the arrival from the plain shows six objects
-// that the arrival from the burrow does not.
-constexpr Arrival kBusiest = {"Les", "Planina"};
-
-constexpr double kPastOpening = 3.0;  // seconds of frames after a scene starts: past its fade in
+constexpr double kPastOpening = 3.0;      // seconds of frames after a scene starts: past its fade in
+constexpr std::int64_t kSurveyFrames = 120;  // frames of a survey row, after kPastOpening
 
 LevelSetGame::Device deviceOf(const benchmark::State& state) {
     return state.range(0) ? LevelSetGame::Device::Gl : LevelSetGame::Device::Null;
@@ -93,58 +93,171 @@ LevelSetGame& surveyGame() {
 }
 void endSurvey() { surveyGameSlot().reset(); }
 
-void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
-    LevelSetGame& game = surveyGame();
-    if (!game.started()) {
-        state.SkipWithError(game.problem().c_str());
-        return;
-    }
-    if (!(std::string(at.scene) == "Logo" && core::Global::currentScene &&
-          core::Global::currentScene->className() == "Logo") &&
-        !game.enter(at.scene, at.arrival)) {
-        state.SkipWithError((std::string("the scene did not start: ") + at.scene).c_str());
-        return;
-    }
-    game.run(kPastOpening);
+// What the survey found at one arrival, over the frames that were the scene's.
+struct Survey {
+    bool done = false;  // the row ran its frames without the game reporting an error
     std::int64_t most = 0, sum = 0, quads = 0, frames = 0;
     double cpu = 0, screens = 0;
-    const auto inScene = [&] {
-        return core::Global::currentScene && core::Global::currentScene->className() == at.scene;
-    };
+
+    void add(const km2bench::DrawnObjects& drawn, double spent) {
+        cpu += spent;
+        most = std::max<std::int64_t>(most, drawn.objects);
+        quads = std::max<std::int64_t>(quads, drawn.quads);
+        screens = std::max(screens, drawn.screens);
+        sum += drawn.objects;
+        ++frames;
+    }
+};
+
+// The survey's findings, one per arrival of kArrivals, kept for the choice of the busiest.
+std::vector<Survey>& surveys() {
+    static std::vector<Survey> found(kArrivals.size());
+    return found;
+}
+Survey& surveyOf(const Arrival& at) { return surveys()[static_cast<std::size_t>(&at - kArrivals.data())]; }
+
+bool inScene(const Arrival& at) {
+    return core::Global::currentScene && core::Global::currentScene->className() == at.scene;
+}
+
+// Enters the arrival's scene and runs it past its opening; false when it did not start. The logo
+// needs no entering when it is the scene the game started with.
+bool enterPastOpening(LevelSetGame& game, const Arrival& at) {
+    if (!(std::string(at.scene) == "Logo" && inScene(at)) && !game.enter(at.scene, at.arrival)) return false;
+    game.run(kPastOpening);
+    return true;
+}
+
+// Enters the arrival's scene in the survey's game, past its opening; "" or why not.
+std::string startSurveyRow(const Arrival& at) {
+    LevelSetGame& game = surveyGame();
+    if (!game.started()) return game.problem();
+    if (!enterPastOpening(game, at)) return std::string("the scene did not start: ") + at.scene;
+    return {};
+}
+
+void BM_DrawnObjects(benchmark::State& state, const Arrival& at) {
+    if (const std::string problem = startSurveyRow(at); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    LevelSetGame& game = surveyGame();
+    Survey found;
     for (auto _ : state) {
         // Frames after the scene has left on its own (the intro, the sewer's first cut, the
         // ending) belong to the next scene and its loading: neither counted nor timed.
-        const bool counted = inScene();
+        const bool counted = inScene(at);
         const double cpu0 = threadCpuSeconds();
         game.frame();
         const double spent = threadCpuSeconds() - cpu0;
         state.PauseTiming();
-        if (counted && inScene()) {
-            cpu += spent;
-            const km2bench::DrawnObjects drawn = km2bench::drawnObjects(engineStage(game));
-            most = std::max<std::int64_t>(most, drawn.objects);
-            quads = std::max<std::int64_t>(quads, drawn.quads);
-            screens = std::max(screens, drawn.screens);
-            sum += drawn.objects;
-            ++frames;
-        }
+        if (counted && inScene(at)) found.add(km2bench::drawnObjects(engineStage(game)), spent);
         state.ResumeTiming();
     }
     if (!game.firstError().empty()) {
         state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
         return;
     }
-    state.counters["objects"] = static_cast<double>(most);
-    state.counters["objects_mean"] = frames ? static_cast<double>(sum) / static_cast<double>(frames) : 0.0;
-    state.counters["quads"] = static_cast<double>(quads);
-    state.counters["screens"] = screens;
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["cpu_ms_per_frame"] = frames ? cpu / static_cast<double>(frames) * 1000 : 0.0;
+    found.done = true;
+    surveyOf(at) = found;
+    const double frames = static_cast<double>(found.frames);
+    state.counters["objects"] = static_cast<double>(found.most);
+    state.counters["objects_mean"] = found.frames ? static_cast<double>(found.sum) / frames : 0.0;
+    state.counters["quads"] = static_cast<double>(found.quads);
+    state.counters["screens"] = found.screens;
+    state.counters["frames"] = frames;
+    state.counters["cpu_ms_per_frame"] = found.frames ? found.cpu / frames * 1000 : 0.0;
     if (&at == &kArrivals.back()) endSurvey();
+}
+
+// The arrivals whose rows a filter left out, surveyed as their rows would (without the timing).
+void surveyTheRest() {
+    for (const Arrival& at : kArrivals) {
+        if (surveyOf(at).done) continue;
+        if (!startSurveyRow(at).empty()) continue;
+        LevelSetGame& game = surveyGame();
+        const std::size_t errors = game.runtime().reportedErrors().size();
+        Survey found;
+        for (std::int64_t i = 0; i < kSurveyFrames; ++i) {
+            const bool counted = inScene(at);
+            game.frame();
+            if (counted && inScene(at)) found.add(km2bench::drawnObjects(engineStage(game)), 0);
+        }
+        found.done = game.runtime().reportedErrors().size() == errors;
+        surveyOf(at) = found;
+    }
+    endSurvey();
+}
+
+// The busiest arrival of the survey for a device: the most drawn objects on the null device (its
+// frame is the CPU's walk of the display tree, with the batching and the moving of each object),
+// the most drawn area on GL (there the pixels are the cost; the other measure breaks a tie). Only
+// arrivals whose scene was still running at the end of its row count: a scene that leaves within
+// seconds has no frame to hold. Null when no row could be surveyed.
+const Arrival* busiest(LevelSetGame::Device device) {
+    static const bool surveyed = [] {
+        surveyTheRest();
+        return true;
+    }();
+    (void)surveyed;
+    const bool byArea = device == LevelSetGame::Device::Gl;
+    const auto key = [&](const Survey& s) {
+        return byArea ? std::pair<double, double>(s.screens, static_cast<double>(s.most))
+                      : std::pair<double, double>(static_cast<double>(s.most), s.screens);
+    };
+    const Arrival* best = nullptr;
+    for (const Arrival& at : kArrivals) {
+        const Survey& s = surveyOf(at);
+        if (!s.done || s.frames != kSurveyFrames) continue;
+        if (!best || key(s) > key(surveyOf(*best))) best = &at;
+    }
+    return best;
+}
+
+// Runs the benchmark loop over frames of the scene at `at` and returns their mean cost, with the
+// heap allocations per frame as "allocs". Should the scene leave on its own during the loop, the
+// clock stops, the scene is entered again at its arrival and run past its opening, and the clock
+// goes on: every timed frame is one of the scene's. False (the row skipped) when it did not start.
+bool measureScene(benchmark::State& state, LevelSetGame& game, const Arrival& at, FrameCost& cost) {
+    const auto running = [&] { return inScene(at) && !core::Global::isLoadingScene; };
+    FrameCost spent;
+    long excludedAllocations = 0;
+    const long before = AllocationCounter::count();
+    auto clock = std::make_unique<bench::support::CostClock>();
+    for (auto _ : state) {
+        game.frame();
+        if (running()) continue;
+        const FrameCost part = clock->per(1);
+        state.PauseTiming();
+        const long pauseStart = AllocationCounter::count();
+        if (!game.enter(at.scene, at.arrival)) {
+            state.ResumeTiming();
+            state.SkipWithError((std::string("the busiest scene did not start again: ") + at.scene).c_str());
+            return false;
+        }
+        game.run(kPastOpening);
+        excludedAllocations += AllocationCounter::count() - pauseStart;
+        spent.wall += part.wall;
+        spent.cpu += part.cpu;
+        clock = std::make_unique<bench::support::CostClock>();
+        state.ResumeTiming();
+    }
+    const FrameCost last = clock->per(1);
+    AllocationCounter::report(state, before + excludedAllocations);
+    const double n = static_cast<double>(state.iterations());
+    cost = {(spent.wall + last.wall) / n, (spent.cpu + last.cpu) / n};
+    return true;
 }
 
 void BM_BusiestSceneFrame(benchmark::State& state) {
     endSurvey();
+    const Arrival* busiestArrival = busiest(deviceOf(state));
+    if (!busiestArrival) {
+        state.SkipWithError("the survey found no scene to measure");
+        return;
+    }
+    const Arrival& at = *busiestArrival;
+    state.SetLabel(std::string(at.scene) + ":" + at.arrival);
     const bool gl = deviceOf(state) == LevelSetGame::Device::Gl;
     FrameCost scene;
     km2bench::DrawnObjects drawn;
@@ -154,15 +267,12 @@ void BM_BusiestSceneFrame(benchmark::State& state) {
             state.SkipWithError(game.problem().c_str());
             return;
         }
-        if (!game.enter(kBusiest.scene, kBusiest.arrival)) {
-            state.SkipWithError("the busiest scene did not start");
+        if (!enterPastOpening(game, at)) {
+            state.SkipWithError((std::string("the busiest scene did not start: ") + at.scene).c_str());
             return;
         }
-        game.run(kPastOpening);
         drawn = km2bench::drawnObjects(engineStage(game));
-        const long before = AllocationCounter::count();
-        scene = bench::support::measure(state, [&] { game.frame(); });
-        AllocationCounter::report(state, before);
+        if (!measureScene(state, game, at, scene)) return;
         state.counters["draws"] = game.main().mEngine->support().drawCount();
         if (!game.firstError().empty()) {
             state.SkipWithError(("the game reported an error: " + game.firstError()).c_str());
