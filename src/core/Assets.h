@@ -61,6 +61,10 @@ namespace core {
 class Assets : public lang::Object {
 public:
     // --- level-file command codes ---
+    // The codes that runCommand and processCmdTimelineData read are those of the level file's table
+    // beside the writer (tools/lvl/LevelFormat.h), which the fuzz seeds are cut by; a loader test
+    // holds the two to each other. 3 to 7 are sub-commands of the atlas definitions; 16, 42 and 43
+    // are named but not read (a pack with them fails).
     static constexpr std::uint8_t cmdUseLevel = 1;
     static constexpr std::uint8_t cmdTextureData = 2;
     static constexpr std::uint8_t cmdDefineImage = 3;

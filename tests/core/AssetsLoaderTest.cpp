@@ -15,6 +15,7 @@
 #include "engine/utils/memory/Memory.h"
 #include "host/display3D/IndexBuffer3D.h"
 #include "host/display3D/VertexBuffer3D.h"
+#include "lvl/LevelFormat.h"
 #include "lvl/LevelWriter.h"
 
 namespace {
@@ -331,6 +332,39 @@ TEST_F(AssetsTest, DamagedPacksFailWithAClearErrorAndStopReading) {
         EXPECT_FALSE(assets().bProcessingCommands);
         EXPECT_TRUE(Assets::mPoolStrings[10].isNull());
         EXPECT_EQ(completed, 0);
+    }
+}
+
+TEST_F(AssetsTest, TheLoaderKnowsExactlyTheCodesOfTheLevelFileTable) {
+    // Every code after a level, its payload left out: the loader refuses a code it does not know
+    // as such, and fails any other later, on the payload (or loads it). The fuzz seeds and the
+    // writer read packs by the table (lvl/LevelFormat.h), so the two must name the same codes.
+    auto loadAlone = [&](const LevelWriter& pack) {
+        Assets::resetForTests();
+        installHooks();
+        trace.clear();
+        runtime.clearReportedErrors();
+        writePack("Code", pack);
+        Assets::addAssetFileToPreloadQue("Code");
+        assets().preloadFiles([] {});
+        runFrames(2);
+        return runtime.reportedErrors().empty() ? std::string() : runtime.reportedErrors()[0];
+    };
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE("command " + std::to_string(code));
+        const auto c = static_cast<std::uint8_t>(code);
+        const std::string error = loadAlone(LevelWriter().useLevel("L").code(c).end());
+        EXPECT_EQ(logged("Invalid command "), lvl::findCommand(c) == nullptr) << error;
+        if (!lvl::findCommand(c)) {
+            EXPECT_TRUE(logged("Invalid command " + std::to_string(code))) << error;
+        }
+    }
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE("timeline sub-command " + std::to_string(code));
+        const auto c = static_cast<std::uint8_t>(code);
+        const std::string error = loadAlone(LevelWriter().useLevel("L").code(lvl::cmd::TimelineData).u32(0).u8(c));
+        EXPECT_EQ(error.find("Invalid Timeline command") != std::string::npos, lvl::findTimelineCommand(c) == nullptr)
+            << error;
     }
 }
 

@@ -1,12 +1,14 @@
 // Writes the seed corpus of every fuzz target: DIRECTORY/<target>/seed-<n>, cut from the level
-// set's Data folder.
+// set's Data folder. Fails when a target gets no seed or a pack cannot be followed to its end.
 //
 //   km2_fuzz_corpus DATA_DIR DIRECTORY
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "SeedCorpus.h"
 
@@ -16,7 +18,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const std::string& target : km2fuzz::targetNames()) {
-        const auto seeds = km2fuzz::seeds(target, argv[1]);
+        std::vector<km2fuzz::Input> seeds;
+        try {
+            seeds = km2fuzz::seeds(target, argv[1]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot cut the seeds of %s: %s\n", target.c_str(), e.what());
+            return 1;
+        }
         if (seeds.empty()) {
             std::fprintf(stderr, "no seeds for %s in %s\n", target.c_str(), argv[1]);
             return 1;

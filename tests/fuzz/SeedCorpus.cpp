@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,123 +10,11 @@
 #include "gui/Menu.h"
 #include "host/platform/LocalKeyValueStore.h"
 #include "lang/Gcc12Quirks.h"
+#include "lvl/LevelFormat.h"
 
 namespace km2fuzz {
 
 namespace {
-
-// Reads a pack command by command (the loader's own format, little endian) and hands out the
-// payloads the targets want. Stops quietly at the end command or at anything it cannot follow.
-class PackScanner {
-public:
-    explicit PackScanner(const Input& bytes) : b_(bytes) {}
-
-    void scan(std::vector<Input>& content, std::vector<Input>& sounds, std::vector<Input>& timelines) {
-        if (b_.size() < 3 || b_[0] != 'L' || b_[1] != 'V' || b_[2] != 'L') return;
-        at_ = 3;
-        try {
-            while (at_ < b_.size()) {
-                const std::uint8_t code = u8();
-                switch (code) {
-                    case 0: return;
-                    case 1: case 103: utf(); break;
-                    case 2: {
-                        utf();
-                        u8();
-                        Input data = sized();
-                        if (isImage(data)) content.push_back(std::move(data));
-                        break;
-                    }
-                    case 8: utf(); content.push_back(sized()); break;
-                    case 10: case 40: timelineBlock(timelines); break;
-                    case 15: utf(); u16(); sounds.push_back(sized()); break;
-                    case 17: utf(); u32(); sounds.push_back(sized()); break;
-                    case 18: utf(); sized(); break;
-                    case 20: case 25: break;
-                    case 30: for (int n = i16(); n > 0; --n) { utf(); u16(); } break;
-                    case 31: for (int n = i16(); n > 0; --n) { u16(); utf(); } break;
-                    case 41: shapeBuffers(); break;
-                    case 102: utf(); sized(); break;
-                    default: return;
-                }
-            }
-        } catch (const std::out_of_range&) {
-        }
-    }
-
-private:
-    static bool isImage(const Input& d) {
-        return (d.size() > 4 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') ||
-               (d.size() > 3 && d[0] == 0xFF && d[1] == 0xD8);
-    }
-    void need(std::size_t n) const {
-        if (n > b_.size() - at_) throw std::out_of_range("pack");
-    }
-    std::uint8_t u8() {
-        need(1);
-        return b_[at_++];
-    }
-    std::uint16_t u16() {
-        need(2);
-        const std::uint16_t v = static_cast<std::uint16_t>(b_[at_] | (b_[at_ + 1] << 8));
-        at_ += 2;
-        return v;
-    }
-    int i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32() {
-        need(4);
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | b_[at_ + i];
-        at_ += 4;
-        return v;
-    }
-    void skip(std::size_t n) {
-        need(n);
-        at_ += n;
-    }
-    void utf() { skip(u16()); }
-    Input sized() {
-        const std::uint32_t n = u32();
-        need(n);
-        Input out(b_.begin() + static_cast<std::ptrdiff_t>(at_), b_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
-        at_ += n;
-        return out;
-    }
-    void timelineBlock(std::vector<Input>& timelines) {
-        u32();
-        for (;;) {
-            const std::uint8_t sub = u8();
-            if (sub == 0) break;
-            if (sub == 11) {
-                u16();
-                timelines.push_back(sized());
-            } else if (sub == 13) {
-                u16();
-                u8();
-                u32();
-                u32();
-            } else {
-                throw std::out_of_range("timeline");
-            }
-        }
-        for (std::uint32_t n = u32(); n > 0; --n) {
-            u16();
-            utf();
-        }
-        for (std::uint32_t n = u32(); n > 0; --n) {
-            u8();
-            utf();
-        }
-    }
-    void shapeBuffers() {
-        const std::uint8_t n = u8();
-        for (int k = 0; k < n; ++k) skip(std::size_t(u32()) * 24);
-        for (int k = 0; k < n; ++k) skip(std::size_t(u32()) * 2);
-    }
-
-    const Input& b_;
-    std::size_t at_ = 0;
-};
 
 Input readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -195,6 +82,31 @@ const std::vector<std::string>& targetNames() {
     return names;
 }
 
+PackSeeds cutPack(const Input& bytes, const std::string& name) {
+    PackSeeds out;
+    std::vector<lvl::PackCommand> commands;
+    try {
+        commands = lvl::readPack(bytes);
+    } catch (const lvl::FormatError& e) {
+        throw std::runtime_error(name + ": " + e.what());
+    }
+    for (const lvl::PackCommand& command : commands) {
+        for (const lvl::DataBlock& block : command.blocks) {
+            Input data(block.bytes.begin(), block.bytes.end());
+            switch (block.block) {
+                case lvl::Block::ImageFile:
+                case lvl::Block::MovieFile: out.content.push_back(std::move(data)); break;
+                case lvl::Block::Sound: out.sounds.push_back(std::move(data)); break;
+                case lvl::Block::TimelineDefinition: out.timelines.push_back(std::move(data)); break;
+                case lvl::Block::AtfTexture:
+                case lvl::Block::RawData:
+                case lvl::Block::AtlasDefinitions: break;
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<Input> seeds(const std::string& target, const std::filesystem::path& dataDir, std::size_t limit) {
     std::vector<Input> out;
     if (target == "save") {
@@ -203,7 +115,7 @@ std::vector<Input> seeds(const std::string& target, const std::filesystem::path&
         out = achievementSeeds();
     } else if (target == "commandline") {
         out = commandLineSeeds();
-    } else {
+    } else if (target == "levelfile" || target == "content" || target == "mp3" || target == "timeline") {
         std::vector<std::filesystem::path> packs;
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(dataDir, ec);
@@ -213,15 +125,15 @@ std::vector<Input> seeds(const std::string& target, const std::filesystem::path&
         std::sort(packs.begin(), packs.end());
         for (const auto& path : packs) {
             Input bytes = readFile(path);
+            // Every pack is followed to its end, also for the target that takes it whole: one the
+            // table cannot follow is a fault of the level set or of the table, not a seed to skip.
+            PackSeeds cut = cutPack(bytes, path.string());
             if (target == "levelfile") {
                 out.push_back(std::move(bytes));
                 continue;
             }
-            std::vector<Input> content, sounds, timelines;
-            PackScanner(bytes).scan(content, sounds, timelines);
-            auto& chosen = target == "content" ? content : target == "mp3" ? sounds : timelines;
-            if (target == "content" || target == "mp3" || target == "timeline")
-                for (auto& input : chosen) out.push_back(std::move(input));
+            auto& chosen = target == "content" ? cut.content : target == "mp3" ? cut.sounds : cut.timelines;
+            for (auto& input : chosen) out.push_back(std::move(input));
         }
     }
     // Small inputs first: the fuzzer mutates them fastest, and a limit keeps the variety.

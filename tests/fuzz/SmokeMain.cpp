@@ -4,14 +4,17 @@
 //
 //   km2_fuzzsmoke_<target> DATA_DIR [MUTATIONS_PER_SEED]
 //
-// Fails when the level set gives no seed (a smoke run over nothing proves nothing); a crash or a
-// sanitizer report ends the process as it would under libFuzzer.
+// Fails when the level set gives no seed (a smoke run over nothing proves nothing) or holds a pack
+// the level file's command table cannot follow; a crash or a sanitizer report ends the process as
+// it would under libFuzzer.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "SeedCorpus.h"
 
@@ -63,7 +66,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int mutations = argc > 2 ? std::atoi(argv[2]) : 20;
-    const auto seeds = km2fuzz::seeds(KM2_FUZZ_TARGET, argv[1], 40);
+    std::vector<km2fuzz::Input> seeds;
+    try {
+        seeds = km2fuzz::seeds(KM2_FUZZ_TARGET, argv[1], 40);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot cut the seeds of %s: %s\n", KM2_FUZZ_TARGET, e.what());
+        return 1;
+    }
     if (seeds.empty()) {
         std::fprintf(stderr, "no seeds for %s in %s\n", KM2_FUZZ_TARGET, argv[1]);
         return 1;

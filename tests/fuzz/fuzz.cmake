@@ -39,3 +39,15 @@ foreach(target ${KM2_FUZZ_TARGETS})
     add_test(NAME FuzzSmoke.${target} COMMAND km2_fuzzsmoke_${target} ${KM2_LEVELSET_DIR}/Data)
   endif()
 endforeach()
+
+if(KM2_TESTS)
+  # The seed cutter's test, in the game's test binary: it cuts the build's level set, and runs the
+  # corpus tool and a smoke runner over a pack they must refuse. Linked for its code only, so the
+  # binary's other sources keep their include paths.
+  target_sources(km2_tests_game PRIVATE ${KM2_FUZZ_DIR}/SeedCorpusTest.cpp)
+  target_link_libraries(km2_tests_game PRIVATE $<LINK_ONLY:km2_fuzzsupport>)
+  set_property(SOURCE ${KM2_FUZZ_DIR}/SeedCorpusTest.cpp TARGET_DIRECTORY km2_tests_game APPEND PROPERTY
+    COMPILE_DEFINITIONS KM2_FUZZ_CORPUS="$<TARGET_FILE:km2_fuzz_corpus>"
+                        KM2_FUZZSMOKE_MP3="$<TARGET_FILE:km2_fuzzsmoke_mp3>")
+  add_dependencies(km2_tests_game km2_fuzz_corpus km2_fuzzsmoke_mp3)
+endif()

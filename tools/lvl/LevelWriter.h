@@ -1,8 +1,9 @@
 #pragma once
 // Writes level files: the three-byte header "LVL", then commands, each a code byte and its
-// payload, little endian throughout. Every command the game reads has a method that lays out its
-// payload exactly; `code` and the ByteWriter primitives write anything else (damaged files for
-// tests). `end()` writes the end code; nothing stops a caller from writing after it.
+// payload, little endian throughout (the codes and layouts: lvl/LevelFormat.h). Every command the
+// game reads has a method that lays out its payload exactly; `code` and the ByteWriter primitives
+// write anything else (damaged files for tests). `end()` writes the end code; nothing stops a
+// caller from writing after it.
 //
 //   lvl::LevelWriter w;
 //   w.useLevel("Poklop").stringPool({{0, "start"}}).end();
@@ -16,36 +17,9 @@
 #include <vector>
 
 #include "lvl/ByteWriter.h"
+#include "lvl/LevelFormat.h"
 
 namespace lvl {
-
-// Command codes of the level file.
-namespace cmd {
-inline constexpr std::uint8_t End = 0;
-inline constexpr std::uint8_t UseLevel = 1;
-inline constexpr std::uint8_t TextureData = 2;
-inline constexpr std::uint8_t LoadSWF = 8;
-inline constexpr std::uint8_t TimelineData = 10;
-inline constexpr std::uint8_t DefineSound = 15;
-inline constexpr std::uint8_t DefineSoundLoop = 17;
-inline constexpr std::uint8_t DefineSoundRAW = 18;
-inline constexpr std::uint8_t WalkData = 20;
-inline constexpr std::uint8_t PathData = 25;
-inline constexpr std::uint8_t ImageNames = 30;
-inline constexpr std::uint8_t StringPool = 31;
-inline constexpr std::uint8_t TimelineData2 = 40;
-inline constexpr std::uint8_t ShapeBuffers = 41;
-inline constexpr std::uint8_t PackedAssets = 102;
-inline constexpr std::uint8_t UseTexture = 103;
-}  // namespace cmd
-
-// Sub-command codes of a timeline-data block.
-namespace timelineCmd {
-inline constexpr std::uint8_t End = 0;
-inline constexpr std::uint8_t TimelineObject = 11;
-inline constexpr std::uint8_t TimelineShape = 12;
-inline constexpr std::uint8_t TimelineShape2 = 13;
-}  // namespace timelineCmd
 
 // The content of a timeline-data block (commands 10 and 40): definitions in the order added, a
 // name table and sound groups.
