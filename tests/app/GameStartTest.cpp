@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/GameStart.h"
@@ -25,6 +27,19 @@ namespace {
 
 using app::GameStart;
 
+// A data root holding the two levels the game loads first, empty, under `dir`; the run's options
+// from these arguments, with the data and storage directories in `dir` and no platform services.
+app::CommandLine::Options emptyGame(const km2test::TemporaryDirectory& dir, std::vector<std::string> arguments) {
+    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
+    km2test::writeEmptyLevel(data, "Univerzal");
+    km2test::writeEmptyLevel(data, "Logo");
+    arguments.insert(arguments.end(), {"--services", "none", "--data", dir.path(), "--storage", dir.file("storage")});
+    app::CommandLine::Options options;
+    std::string error;
+    EXPECT_TRUE(app::CommandLine::parse(arguments, options, error)) << error;
+    return options;
+}
+
 TEST(GameStart, LevelDataIsLookedForUnderTheDataRoot) {
     km2test::TemporaryDirectory dir;
     const std::string missing = GameStart::missingLevelData(dir.path());
@@ -35,15 +50,7 @@ TEST(GameStart, LevelDataIsLookedForUnderTheDataRoot) {
 
 TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
     km2test::TemporaryDirectory dir;
-    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
-    km2test::writeEmptyLevel(data, "Univerzal");
-    km2test::writeEmptyLevel(data, "Logo");
-    app::CommandLine::Options options;
-    options.headless = true;
-    options.frames = 60;
-    options.services = "none";
-    options.dataDirectory = dir.path();
-    options.storageDirectory = dir.file("storage");
+    const app::CommandLine::Options options = emptyGame(dir, {"--headless", "--frames", "60"});
     std::ostringstream out, err;
     GameStart game;
     {
@@ -62,15 +69,8 @@ TEST(GameStart, AHeadlessRunGoesFromTheLoaderToTheFirstScene) {
 TEST(GameStart, ADeviceLostAfterNFramesIsRestoredAndTheGameRunsOn) {
     km2test::TraceCapture trace;
     km2test::TemporaryDirectory dir;
-    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
-    km2test::writeEmptyLevel(data, "Univerzal");
-    km2test::writeEmptyLevel(data, "Logo");
-    std::string error;
-    app::CommandLine::Options options;
-    ASSERT_TRUE(app::CommandLine::parse({"--headless", "--frames", "150", "--lose-context-after", "90", "--services",
-                                         "none", "--data", dir.path(), "--storage", dir.file("storage")},
-                                        options, error))
-        << error;
+    const app::CommandLine::Options options =
+        emptyGame(dir, {"--headless", "--frames", "150", "--lose-context-after", "90"});
     std::ostringstream out, err;
     GameStart game;
     {
@@ -94,16 +94,11 @@ TEST(GameStart, ADeviceLostAfterNFramesIsRestoredAndTheGameRunsOn) {
 TEST(GameStart, AHeadlessRunOnDamagedLevelDataWritesTheBoxAndFails) {
     km2test::TraceCapture trace;
     km2test::TemporaryDirectory dir;
-    const std::filesystem::path data = std::filesystem::path(dir.path()) / "Data";
-    km2test::writeEmptyLevel(data, "Univerzal");
-    km2test::writeEmptyLevel(data, "Logo");
-    lvl::LevelWriter(lvl::LevelWriter::NoHeader{}).raw(std::string_view("LVM")).save(data / "rgba/Logo_A.lvl");
-    std::string error;
-    app::CommandLine::Options options;
-    ASSERT_TRUE(app::CommandLine::parse({"--headless", "--frames", "30", "--screenshot", dir.file("shot.png"),
-                                         "--services", "none", "--data", dir.path(), "--storage", dir.file("storage")},
-                                        options, error))
-        << error;
+    const app::CommandLine::Options options =
+        emptyGame(dir, {"--headless", "--frames", "30", "--screenshot", dir.file("shot.png")});
+    lvl::LevelWriter(lvl::LevelWriter::NoHeader{})
+        .raw(std::string_view("LVM"))
+        .save(std::filesystem::path(dir.path()) / "Data/rgba/Logo_A.lvl");
     std::ostringstream out, err;
     GameStart game;
     {
