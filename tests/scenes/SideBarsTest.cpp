@@ -2,7 +2,8 @@
 // of the stage outside the 1700 x 1200 artwork and nothing inside it, and the corner images hang
 // inwards from its corners, for every window shape, after resizes, in and out of full screen and
 // wherever the camera goes; drawn with OpenGL, the stage is black, the margins are black, the
-// artwork's edges show what the level draws there and the scene's title card shows.
+// artwork's edges show what the level draws there, the stage's outermost pixels show what lies
+// there, the closed menu darkens no more than the top row, and the scene's title card shows.
 // The space phases hide the frame (the logo, the intro's flights, the asteroid's flight, the
 // ending until the arrival home): there the star field reaches every corner of the window, and
 // the pictures show stars beyond the artwork and no edge of a sky at its border.
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kelpmoor2.h"
 #include "core/Assets.h"
 #include "core/Global.h"
 #include "display/Hvezdy.h"
@@ -255,6 +257,7 @@ protected:
     struct Totals {
         long edgeDrawn = 0;  // pixels of the artwork's edge rows on which the level draws
         int cardsSeen = 0;   // pictures in which the title card was on the stage
+        int sheetOnTopRow = 0;  // pictures whose top row lay under the closed menu's sheet
     };
 
     void checkPicture(const std::string& where, const TitleCard& card, Totals& totals) {
@@ -264,10 +267,27 @@ protected:
         EXPECT_EQ(runtime.stage().color(), 0x000000u);
         EXPECT_EQ(engine::core::Engine::current()->stage()->color(), 0x000000u);
 
-        // The star field moves on as it is drawn: it holds still for the two pictures.
+        gui::Menu* menu = Global::instance().guiMenu.get();
+        ASSERT_TRUE(menu && menu->visible() && !menu->isOpen()) << "the menu is not on the stage, closed";
+
+        // The star field moves on as it is drawn: it holds still for the pictures.
         const double starSpeed = display::Hvezdy::speed;
         display::Hvezdy::speed = 0;
         const lang::Ref<BitmapData> framed = drawnNow();
+        menu->setVisible(false);
+        const lang::Ref<BitmapData> bare = drawnNow();  // the same without the menu
+        // ... and everything moved by two pixels each way
+        game::Kelpmoor2& everything = *root();
+        const double rootX = everything.x(), rootY = everything.y();
+        std::vector<std::pair<int, lang::Ref<BitmapData>>> moved;
+        for (const int shift : {2, -2}) {
+            everything.setX(rootX + shift);
+            everything.setY(rootY + shift);
+            moved.emplace_back(shift, drawnNow());
+        }
+        everything.setX(rootX);
+        everything.setY(rootY);
+        menu->setVisible(true);
         Scene::_layerBoky->setVisible(false);
         const lang::Ref<BitmapData> open = drawnNow();  // what the scene draws under the bars
         Scene::_layerBoky->setVisible(true);
@@ -311,6 +331,57 @@ protected:
         EXPECT_EQ(coveredArt, 0) << "something covers the artwork " << describe(art) << "; " << first;
         EXPECT_EQ(blackenedEdge, 0) << "the artwork's edge is black where the level draws";
 
+        // The stage's outermost lines of pixels show what is there as any other line does: the
+        // whole picture (without the menu, which the next check covers) drawn moved by two pixels
+        // each way is the same picture moved, so nothing that the viewport, the back buffer or the
+        // projection does at the stage's edges crops, shifts or darkens them. (Colours drawn at
+        // other pixels may come out a step apart.)
+        for (const auto& [shift, other] : moved) {
+            int unlike = 0;
+            std::string firstUnlike;
+            for (int y = std::max(0, -shift); y < std::min(h, h - shift); ++y) {
+                for (int x = std::max(0, -shift); x < std::min(w, w - shift); ++x) {
+                    if (near(bare->getPixel32(x, y), other->getPixel32(x + shift, y + shift), 2)) continue;
+                    if (unlike++ == 0) firstUnlike = std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+            EXPECT_EQ(unlike, 0) << "the picture drawn moved by " << shift << ", " << shift
+                                 << " is not the picture moved; first unlike at pixel " << firstUnlike;
+        }
+
+        // The closed menu hangs above the stage. Its translucent black sheet (alpha 0.88, made the
+        // stage's size and a point more each way, hung from its point (1, 1) at one stage height
+        // up) reaches a fraction of a pixel onto the stage: to y 1 on the stage it was made for,
+        // and to 2 - (H + 2) / (H0 + 2) on a stage of height H after one of H0, since a resize
+        // scales the sheet, hanging point and all. The pixels whose centres it covers, the
+        // stage's top row at most (on a stage above half the height it was made for), show what
+        // is under it at 12 %; nothing else of the menu but its star shows.
+        const Rectangle sheet = onStage(*menu->imgBackground);
+        const Rectangle starArea(star.x - 1, star.y - 1, star.width + 2, star.height + 2);
+        int sheetPixels = 0, darkened = 0, menuElsewhere = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                if (!star.isEmpty() && starArea.contains(cx, cy)) continue;
+                const std::uint32_t a = framed->getPixel32(x, y), c = bare->getPixel32(x, y);
+                if (!sheet.contains(cx, cy)) {
+                    menuElsewhere += a != c;
+                    continue;
+                }
+                ++sheetPixels;
+                std::uint32_t under = 0;
+                for (int shift : {0, 8, 16}) {
+                    under |= static_cast<std::uint32_t>(std::lround(((c >> shift) & 0xFF) * 0.12)) << shift;
+                }
+                darkened += near(a, under, 1);
+            }
+        }
+        EXPECT_LT(sheet.bottom(), 1.5) << "the closed menu's sheet " << describe(sheet) << " reaches below the top row";
+        EXPECT_EQ(darkened, sheetPixels) << "the pixels under the closed menu's sheet " << describe(sheet)
+                                         << " are not the picture darkened by it";
+        EXPECT_EQ(menuElsewhere, 0) << "the closed menu shows beside its sheet " << describe(sheet);
+        totals.sheetOnTopRow += sheetPixels > 0;
+
         // The title card: where it is on the stage, and not under a corner image, its colour shows.
         ASSERT_TRUE(card.found) << "no title card in the level's description";
         const host::geom::Point tl = stagePoint("BG", card.rect.x, card.rect.y);
@@ -346,7 +417,8 @@ protected:
                                      "x" + std::to_string(h);
             host::display::PngWriter::writeFile(*framed, base + ".png");
             host::display::PngWriter::writeFile(*open, base + ".open.png");
-            ADD_FAILURE() << "pictures: " << base << ".png, .open.png";
+            host::display::PngWriter::writeFile(*bare, base + ".bare.png");
+            ADD_FAILURE() << "pictures: " << base << ".png, .open.png (no bars), .bare.png (no menu)";
         }
     }
 };
@@ -376,6 +448,8 @@ TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
     EXPECT_GT(totals.cardsSeen, 0) << "the title card was on none of the stages";
     // Every scene's art covers its whole 1700 x 1200.
     EXPECT_GT(totals.edgeDrawn, 1000) << "the level draws at the artwork's edges";
+    // The first picture at least, on the stage the sheet was made for.
+    EXPECT_GT(totals.sheetOnTopRow, 0) << "the closed menu's sheet lay over no top row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SideBarsOnScreen,
