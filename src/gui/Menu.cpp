@@ -171,6 +171,9 @@ void Menu::addToTarget(engine::display::DisplayObjectContainer* target, double s
         initSaves();
 
         container->setY(-H);
+        // Closed, the panel is hidden, as every close leaves it: its sheet, a point larger than
+        // the stage each way, would otherwise hang a point onto the stage and darken its top row.
+        container->setVisible(false);
         addChild(container);
         addChild(btnHvezda);
         mTweenMove1 = lang::make<engine::animation::Tween>(container, 0.2, "linear");

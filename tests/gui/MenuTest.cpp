@@ -111,6 +111,8 @@ TEST_F(MenuTest, TheLayoutFollowsTheStage) {
 }
 
 TEST_F(MenuTest, ATapOnTheStarOpensAndASecondTapCloses) {
+    // Closed from the start, the panel is hidden, as after every close.
+    EXPECT_FALSE(menu->container->visible());
     touch(TouchPhase::BEGAN, centre(star()));
     // At touch-down: the star glows and the bar slides into view; the menu itself stays.
     EXPECT_EQ(menu->touchId(), 1);

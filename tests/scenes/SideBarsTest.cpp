@@ -3,7 +3,7 @@
 // inwards from its corners, for every window shape, after resizes, in and out of full screen and
 // wherever the camera goes; drawn with OpenGL, the stage is black, the margins are black, the
 // artwork's edges show what the level draws there, the stage's outermost pixels show what lies
-// there, the closed menu darkens no more than the top row, and the scene's title card shows.
+// there, the closed menu shows nothing but its star, and the scene's title card shows.
 // The space phases hide the frame (the logo, the intro's flights, the asteroid's flight, the
 // ending until the arrival home): there the star field reaches every corner of the window, and
 // the pictures show stars beyond the artwork and no edge of a sky at its border.
@@ -257,7 +257,6 @@ protected:
     struct Totals {
         long edgeDrawn = 0;  // pixels of the artwork's edge rows on which the level draws
         int cardsSeen = 0;   // pictures in which the title card was on the stage
-        int sheetOnTopRow = 0;  // pictures whose top row lay under the closed menu's sheet
     };
 
     void checkPicture(const std::string& where, const TitleCard& card, Totals& totals) {
@@ -349,38 +348,23 @@ protected:
                                  << " is not the picture moved; first unlike at pixel " << firstUnlike;
         }
 
-        // The closed menu hangs above the stage. Its translucent black sheet (alpha 0.88, made the
-        // stage's size and a point more each way, hung from its point (1, 1) at one stage height
-        // up) reaches a fraction of a pixel onto the stage: to y 1 on the stage it was made for,
-        // and to 2 - (H + 2) / (H0 + 2) on a stage of height H after one of H0, since a resize
-        // scales the sheet, hanging point and all. The pixels whose centres it covers, the
-        // stage's top row at most (on a stage above half the height it was made for), show what
-        // is under it at 12 %; nothing else of the menu but its star shows.
-        const Rectangle sheet = onStage(*menu->imgBackground);
+        // The closed menu shows nothing but its star: its panel is hidden until the menu is
+        // touched or opened. (Its translucent black sheet, a point larger than the stage each way
+        // and hung from its point (1, 1) one stage height up, reaches a point onto the stage: shown,
+        // it would darken the stage's top row to 12 %.)
+        ASSERT_TRUE(menu->container);
+        EXPECT_FALSE(menu->container->visible()) << "the closed menu's panel is shown";
         const Rectangle starArea(star.x - 1, star.y - 1, star.width + 2, star.height + 2);
-        int sheetPixels = 0, darkened = 0, menuElsewhere = 0;
+        int menuShows = 0;
+        std::string firstShown;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const double cx = x + 0.5, cy = y + 0.5;
-                if (!star.isEmpty() && starArea.contains(cx, cy)) continue;
-                const std::uint32_t a = framed->getPixel32(x, y), c = bare->getPixel32(x, y);
-                if (!sheet.contains(cx, cy)) {
-                    menuElsewhere += a != c;
-                    continue;
-                }
-                ++sheetPixels;
-                std::uint32_t under = 0;
-                for (int shift : {0, 8, 16}) {
-                    under |= static_cast<std::uint32_t>(std::lround(((c >> shift) & 0xFF) * 0.12)) << shift;
-                }
-                darkened += near(a, under, 1);
+                if (!star.isEmpty() && starArea.contains(x + 0.5, y + 0.5)) continue;
+                if (framed->getPixel32(x, y) == bare->getPixel32(x, y)) continue;
+                if (menuShows++ == 0) firstShown = std::to_string(x) + "," + std::to_string(y);
             }
         }
-        EXPECT_LT(sheet.bottom(), 1.5) << "the closed menu's sheet " << describe(sheet) << " reaches below the top row";
-        EXPECT_EQ(darkened, sheetPixels) << "the pixels under the closed menu's sheet " << describe(sheet)
-                                         << " are not the picture darkened by it";
-        EXPECT_EQ(menuElsewhere, 0) << "the closed menu shows beside its sheet " << describe(sheet);
-        totals.sheetOnTopRow += sheetPixels > 0;
+        EXPECT_EQ(menuShows, 0) << "the closed menu shows beside its star, first at pixel " << firstShown;
 
         // The title card: where it is on the stage, and not under a corner image, its colour shows.
         ASSERT_TRUE(card.found) << "no title card in the level's description";
@@ -448,8 +432,6 @@ TEST_P(SideBarsOnScreen, TheMarginsAreBlackAndTheArtworkAndItsTitleCardShow) {
     EXPECT_GT(totals.cardsSeen, 0) << "the title card was on none of the stages";
     // Every scene's art covers its whole 1700 x 1200.
     EXPECT_GT(totals.edgeDrawn, 1000) << "the level draws at the artwork's edges";
-    // The first picture at least, on the stage the sheet was made for.
-    EXPECT_GT(totals.sheetOnTopRow, 0) << "the closed menu's sheet lay over no top row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SideBarsOnScreen,
