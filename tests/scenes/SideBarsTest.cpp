@@ -77,6 +77,22 @@ Rectangle onStage(engine::display::DisplayObject& object) {
     return object.getBounds(object.stage());
 }
 
+// The menu's star on the stage (empty when there is no menu): it lies over the stage's top right
+// corner, margin or not.
+Rectangle menuStar() {
+    if (!Global::instance().guiMenu || !Global::instance().guiMenu->btnHvezda) return Rectangle();
+    return onStage(*Global::instance().guiMenu->btnHvezda);
+}
+
+// The four corner images on the stage.
+std::vector<Rectangle> cornersOnStage() {
+    std::vector<Rectangle> corners;
+    for (auto* corner : {Scene::sRohTL.get(), Scene::sRohTR.get(), Scene::sRohBL.get(), Scene::sRohBR.get()}) {
+        corners.push_back(onStage(*corner));
+    }
+    return corners;
+}
+
 class SideBars : public km2test::Playthrough {
 protected:
     void resize(int width, int height) {
@@ -296,11 +312,7 @@ protected:
         ASSERT_EQ(h, runtime.stage().stageHeight());
 
         const Rectangle art = artwork();
-        // The menu's star lies over the stage's top right corner, margin or not.
-        Rectangle star;
-        if (Global::instance().guiMenu && Global::instance().guiMenu->btnHvezda) {
-            star = onStage(*Global::instance().guiMenu->btnHvezda);
-        }
+        const Rectangle star = menuStar();
         int lightMargin = 0, coveredArt = 0, blackenedEdge = 0;
         std::string first;
         for (int y = 0; y < h; ++y) {
@@ -372,10 +384,7 @@ protected:
         const host::geom::Point br = stagePoint("BG", card.rect.right(), card.rect.bottom());
         // Inside the card's border (4 of its points), whole pixels only.
         const double border = 4 * (br.x - tl.x) / card.rect.width + 1;
-        std::vector<Rectangle> corners;
-        for (auto* corner : {Scene::sRohTL.get(), Scene::sRohTR.get(), Scene::sRohBL.get(), Scene::sRohBR.get()}) {
-            corners.push_back(onStage(*corner));
-        }
+        const std::vector<Rectangle> corners = cornersOnStage();
         int cardPixels = 0, cardColoured = 0;
         for (int y = std::max(0, static_cast<int>(std::ceil(tl.y + border)));
              y < std::min(h, static_cast<int>(std::floor(br.y - border))); ++y) {
@@ -608,13 +617,8 @@ TEST_P(SpacePhasesOnScreen, StarsBeyondTheArtworkAndNoEdgeOfSkyAtItsBorder) {
         Scene::_layerBoky->localToGlobal({850, 600}, to);
         const Rectangle art(from.x, from.y, to.x - from.x, to.y - from.y);
         // What lies over the art's border on purpose: the corner pieces and the menu's star.
-        std::vector<Rectangle> furniture;
-        for (auto* corner : {Scene::sRohTL.get(), Scene::sRohTR.get(), Scene::sRohBL.get(), Scene::sRohBR.get()}) {
-            furniture.push_back(onStage(*corner));
-        }
-        if (Global::instance().guiMenu && Global::instance().guiMenu->btnHvezda) {
-            furniture.push_back(onStage(*Global::instance().guiMenu->btnHvezda));
-        }
+        std::vector<Rectangle> furniture = cornersOnStage();
+        furniture.push_back(menuStar());
         const auto onFurniture = [&](double x, double y) {
             return std::any_of(furniture.begin(), furniture.end(),
                                [&](const Rectangle& r) { return r.contains(x, y); });
