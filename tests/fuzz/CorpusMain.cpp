@@ -4,7 +4,6 @@
 //   km2_fuzz_corpus DATA_DIR DIRECTORY
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,16 +18,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& target : km2fuzz::targetNames()) {
         std::vector<km2fuzz::Input> seeds;
-        try {
-            seeds = km2fuzz::seeds(target, argv[1]);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "cannot cut the seeds of %s: %s\n", target.c_str(), e.what());
-            return 1;
-        }
-        if (seeds.empty()) {
-            std::fprintf(stderr, "no seeds for %s in %s\n", target.c_str(), argv[1]);
-            return 1;
-        }
+        if (!km2fuzz::seedsForRun(target, argv[1], seeds)) return 1;
         const std::filesystem::path dir = std::filesystem::path(argv[2]) / target;
         std::filesystem::create_directories(dir);
         for (std::size_t i = 0; i < seeds.size(); ++i) {

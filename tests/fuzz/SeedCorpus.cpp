@@ -1,6 +1,8 @@
 #include "SeedCorpus.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,10 +18,6 @@ namespace km2fuzz {
 
 namespace {
 
-Input readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Input(std::istreambuf_iterator<char>(in), {});
-}
 
 Input withSelector(std::uint8_t selector, std::string_view bytes) {
     Input out{selector};
@@ -141,6 +139,26 @@ std::vector<Input> seeds(const std::string& target, const std::filesystem::path&
     out.erase(std::unique(out.begin(), out.end()), out.end());
     if (out.size() > limit) out.resize(limit);
     return out;
+}
+
+Input readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Input(std::istreambuf_iterator<char>(in), {});
+}
+
+bool seedsForRun(const std::string& target, const std::filesystem::path& dataDir, std::vector<Input>& out,
+                 std::size_t limit) {
+    try {
+        out = seeds(target, dataDir, limit);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot cut the seeds of %s: %s\n", target.c_str(), e.what());
+        return false;
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "no seeds for %s in %s\n", target.c_str(), dataDir.string().c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace km2fuzz

@@ -32,4 +32,12 @@ PackSeeds cutPack(const Input& bytes, const std::string& name);
 // the level-data targets, a pack that cutPack cannot follow throws its error.
 std::vector<Input> seeds(const std::string& target, const std::filesystem::path& dataDir, std::size_t limit = 400);
 
+// The seeds of `target` for a run that needs some (the corpus tool, the smoke runs): false, with
+// the reason on standard error, when there are none or a pack cannot be cut.
+bool seedsForRun(const std::string& target, const std::filesystem::path& dataDir, std::vector<Input>& out,
+                 std::size_t limit = 400);
+
+// The whole file (empty when it cannot be read).
+Input readFile(const std::filesystem::path& path);
+
 }  // namespace km2fuzz

@@ -9,8 +9,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,11 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using km2fuzz::Input;
 using lvl::LevelWriter;
-
-Input readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Input(std::istreambuf_iterator<char>(in), {});
-}
 
 // What `command` prints (standard output and error together) and its exit status.
 struct Ran {
@@ -60,7 +53,7 @@ TEST(SeedCorpus, EveryPackOfTheLevelSetGivesEverySeedItHolds) {
             SCOPED_TRACE(pack);
             const fs::path file = data / (pack + ".lvl");
             ASSERT_TRUE(fs::is_regular_file(file));
-            const km2fuzz::PackSeeds cut = km2fuzz::cutPack(readFile(file), file.string());
+            const km2fuzz::PackSeeds cut = km2fuzz::cutPack(km2fuzz::readFile(file), file.string());
             const bool picturePack = pack == "rgba/" + level.level + "_A";
             const bool dataPack = pack == level.level + "_A";
             EXPECT_EQ(cut.content.size(), picturePack ? 1u : 0u);

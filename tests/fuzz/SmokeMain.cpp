@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,16 +66,7 @@ int main(int argc, char** argv) {
     }
     const int mutations = argc > 2 ? std::atoi(argv[2]) : 20;
     std::vector<km2fuzz::Input> seeds;
-    try {
-        seeds = km2fuzz::seeds(KM2_FUZZ_TARGET, argv[1], 40);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot cut the seeds of %s: %s\n", KM2_FUZZ_TARGET, e.what());
-        return 1;
-    }
-    if (seeds.empty()) {
-        std::fprintf(stderr, "no seeds for %s in %s\n", KM2_FUZZ_TARGET, argv[1]);
-        return 1;
-    }
+    if (!km2fuzz::seedsForRun(KM2_FUZZ_TARGET, argv[1], seeds, 40)) return 1;
     std::mt19937 rng(20261216);
     std::size_t runs = 0;
     const auto start = std::chrono::steady_clock::now();
