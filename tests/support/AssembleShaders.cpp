@@ -30,8 +30,7 @@ const Text kTexts[] = {
 };
 
 std::string entry(const Text& t) {
-    return std::string("KM2_SHADER(\"") + t.mode + "\", " + std::to_string(t.version) + ", " +
-           km2test::shaders::literal(t.text) + ")";
+    return km2test::shaders::entry(t.mode, t.version, t.text);
 }
 
 std::string source() {

@@ -77,4 +77,9 @@ inline std::string literal(std::string_view text) {
     return out + "\"";
 }
 
+// The line of ShaderTexts.def that lists a program.
+inline std::string entry(std::string_view mode, std::uint32_t version, std::string_view text) {
+    return "KM2_SHADER(\"" + std::string(mode) + "\", " + std::to_string(version) + ", " + literal(text) + ")";
+}
+
 }  // namespace km2test::shaders

@@ -16,7 +16,7 @@ std::vector<std::uint8_t> agal(const char* mode, const std::string& source, std:
         }
     }
     ADD_FAILURE() << "this " << mode << " program was not assembled with the tests; add to tests/support/ShaderTexts.def:\n"
-                  << "KM2_SHADER(\"" << mode << "\", " << version << ", " << shaders::literal(key) << ")";
+                  << shaders::entry(mode, version, key);
     return {};
 }
 
